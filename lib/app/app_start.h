@@ -1,0 +1,18 @@
+#pragma once
+// The application's entry, run once by the UI engine.
+#include "app/app_context.h"
+
+#include <QQmlApplicationEngine>
+
+namespace dx::app {
+
+// Builds the provider container from the preferences store: the initial
+// site id is read from "projectId" (any failure gives none).
+std::unique_ptr<AppContext> buildContext(std::shared_ptr<platform::PreferencesStore> preferences,
+                                         std::optional<QString> databasePath = {});
+
+// Registers the font licence, opens the preferences, builds the context and
+// mounts the root screen in the engine. Command-line arguments are not read.
+std::unique_ptr<AppContext> startApplication(QQmlApplicationEngine& engine);
+
+} // namespace dx::app

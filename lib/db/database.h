@@ -1,0 +1,174 @@
+#pragma once
+// The Database object: the only way into the database file.
+//
+// Ownership and threads: the object lives on the UI thread. It owns one
+// Connection that is opened lazily on its own worker thread, where every
+// statement and every transaction action runs, one at a time, in the order
+// issued. Callers get QFutures (co_await-able through QCoro); the UI thread
+// never waits on the file. Committed writes are announced back on the UI
+// thread, where watched queries re-run.
+#include "db/sqlite.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QPointer>
+#include <QPromise>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace dx::db {
+
+class Database;
+
+// A query result that stays current: it re-runs after every committed write
+// to one of its tables. Lives on the UI thread.
+class WatchedQuery : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(Status status READ status NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+public:
+    enum class Status { Loading, Ready, Failed };
+    Q_ENUM(Status)
+    ~WatchedQuery() override;
+
+    Status status() const { return status_; }
+    QString errorText() const;
+    std::exception_ptr error() const { return error_; }
+    const QSet<QString>& tables() const { return tables_; }
+    // Runs the query again now (as after a write).
+    void invalidate();
+
+signals:
+    void changed();
+
+protected:
+    using Reader = std::function<std::shared_ptr<const void>(Connection&)>;
+    WatchedQuery(Database* db, QSet<QString> tables, Reader reader, QObject* parent);
+    std::shared_ptr<const void> data_;
+
+private:
+    friend class Database;
+    void finished(quint64 generation, std::shared_ptr<const void> data, std::exception_ptr error);
+
+    QPointer<Database> db_;
+    QSet<QString> tables_;
+    Reader reader_;
+    Status status_ = Status::Loading;
+    std::exception_ptr error_;
+    bool running_ = false;
+    bool rerun_ = false;
+    quint64 generation_ = 0;
+};
+
+template <class T>
+class Watched : public WatchedQuery {
+public:
+    Watched(Database* db, QSet<QString> tables, std::function<T(Connection&)> read, QObject* parent)
+        : WatchedQuery(
+              db, std::move(tables),
+              [read = std::move(read)](Connection& c) -> std::shared_ptr<const void> {
+                  return std::make_shared<const T>(read(c));
+              },
+              parent) {}
+    // The latest value; empty until the first run has finished.
+    const T* value() const { return static_cast<const T*>(data_.get()); }
+};
+
+class Database : public QObject {
+    Q_OBJECT
+public:
+    // The program's file, Documents/Dorvanex/dorvanex.db of the user.
+    Database();
+    // Another file (tests, the portable copy's checks); its folder is created on open.
+    explicit Database(QString filePath, QObject* parent = nullptr);
+    ~Database() override;
+
+    static constexpr int kSchemaVersion = 3;
+
+    // The file this object opens; empty until known for the default path.
+    QString filePath() const;
+
+    // Runs one statement that returns no rows; the future holds the change count.
+    QFuture<qint64> execute(const QString& sql, const QVariantList& args = {});
+    QFuture<Rows> query(const QString& sql, const QVariantList& args = {});
+
+    // Runs action(Connection&) on the worker outside any explicit transaction.
+    template <class F>
+    auto run(F action) -> QFuture<std::invoke_result_t<F, Connection&>>;
+
+    // Runs action(Connection&) inside one transaction: commits when it returns,
+    // rolls back and passes the same failure on when it throws. Statements
+    // issued meanwhile from elsewhere wait until it has ended.
+    template <class F>
+    auto transaction(F action) -> QFuture<std::invoke_result_t<F, Connection&>> {
+        return run([action = std::move(action)](Connection& c) mutable { return c.transaction([&] { return action(c); }); });
+    }
+
+    // A live list over an SQL query; owned by parent (or the caller).
+    Watched<Rows>* watchQuery(const QString& sql, const QVariantList& args, QSet<QString> tables,
+                              QObject* parent = nullptr);
+    template <class T>
+    Watched<T>* watch(QSet<QString> tables, std::function<T(Connection&)> read, QObject* parent = nullptr) {
+        return new Watched<T>(this, std::move(tables), std::move(read), parent);
+    }
+
+    // Makes every watched query over one of these tables re-run, as after a write.
+    void announce(const QSet<QString>& tables);
+
+    // Closes the connection and ends the worker, waiting for both. Statements
+    // already queued run first; later ones fail.
+    void close();
+
+signals:
+    // Tables written by a committed transaction (or announced by hand).
+    void tablesChanged(const QSet<QString>& tables);
+
+private:
+    friend class WatchedQuery;
+    using Task = std::function<void(Connection*, std::exception_ptr)>;
+    void enqueue(Task task);
+    void workerLoop();
+    void openConnection();
+    void afterTask();
+
+    std::optional<QString> filePath_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Task> queue_;
+    bool closing_ = false;
+    bool closed_ = false;
+    std::thread worker_;
+    // Touched only on the worker thread.
+    std::unique_ptr<Connection> connection_;
+    // Touched only on the UI thread.
+    QList<QPointer<WatchedQuery>> watchers_;
+};
+
+template <class F>
+auto Database::run(F action) -> QFuture<std::invoke_result_t<F, Connection&>> {
+    using R = std::invoke_result_t<F, Connection&>;
+    auto promise = std::make_shared<QPromise<R>>();
+    QFuture<R> future = promise->future();
+    promise->start();
+    enqueue([promise, action = std::move(action)](Connection* c, std::exception_ptr openFailure) mutable {
+        try {
+            if (openFailure)
+                std::rethrow_exception(openFailure);
+            if constexpr (std::is_void_v<R>) {
+                action(*c);
+            } else {
+                promise->addResult(action(*c));
+            }
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return future;
+}
+
+} // namespace dx::db

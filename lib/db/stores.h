@@ -1,0 +1,83 @@
+#pragma once
+// The four stores of the Database object, one per core table. Each holds the
+// Database object; the statements that a screen needs arrive with it. Methods
+// that take a Connection run inside the caller's transaction on the worker.
+#include "db/database.h"
+#include "db/records.h"
+
+#include <QDate>
+
+#include <utility>
+#include <vector>
+
+namespace dx::db {
+
+// One worker's marks of one day: the three shifts and an optional note.
+struct AttendanceMark {
+    bool morning = false;
+    bool afternoon = false;
+    bool evening = false;
+    std::optional<QString> note;
+    bool operator==(const AttendanceMark&) const = default;
+};
+// Worker id → marks, in the order they are written.
+using DayMarks = std::vector<std::pair<qint64, AttendanceMark>>;
+
+class SitesStore {
+public:
+    explicit SitesStore(Database& db) : db_(db) {}
+    // Every site, "ACTIVE" first, then "COMPLETED", then "PREPARING"; newest first within a status.
+    static constexpr const char* kListSql = "SELECT * FROM projects ORDER BY status ASC, id DESC";
+    Watched<std::vector<SiteRecord>>* watchAll(QObject* parent = nullptr);
+    static std::vector<SiteRecord> all(Connection& c);
+
+private:
+    Database& db_;
+};
+
+class WorkersStore {
+public:
+    explicit WorkersStore(Database& db) : db_(db) {}
+    // Active workers first, then by name (byte-wise), then by id.
+    static constexpr const char* kOfSiteSql =
+        "SELECT * FROM workers WHERE project_id = ? ORDER BY is_active DESC, full_name ASC, id ASC";
+    Watched<std::vector<WorkerRecord>>* watchOfSite(qint64 siteId, QObject* parent = nullptr);
+    static std::vector<WorkerRecord> ofSite(Connection& c, qint64 siteId);
+
+private:
+    Database& db_;
+};
+
+class AttendanceStore {
+public:
+    explicit AttendanceStore(Database& db) : db_(db) {}
+    static constexpr const char* kUpsertSql =
+        "INSERT INTO attendance_logs (project_id, worker_id, work_date, morning, afternoon, evening, note) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?) "
+        "ON CONFLICT(project_id, worker_id, work_date) DO UPDATE SET "
+        "project_id = excluded.project_id, worker_id = excluded.worker_id, work_date = excluded.work_date, "
+        "morning = excluded.morning, afternoon = excluded.afternoon, evening = excluded.evening, note = excluded.note";
+    // Writes the day's marks of the given workers in one transaction; an
+    // existing row of a worker and day keeps its id.
+    QFuture<void> upsertDay(qint64 siteId, QDate day, DayMarks marks);
+    static void upsertDay(Connection& c, qint64 siteId, QDate day, const DayMarks& marks);
+
+private:
+    Database& db_;
+};
+
+class MoneyItemsStore {
+public:
+    explicit MoneyItemsStore(Database& db) : db_(db) {}
+    static constexpr const char* kOfSiteSql =
+        "SELECT * FROM adjustments WHERE project_id = ? ORDER BY date DESC, id DESC";
+    // The filter for one item of one site: an item of another site is never touched.
+    static constexpr const char* kOneItemFilter = "id = ? AND project_id = ?";
+    Watched<std::vector<MoneyItem>>* watchOfSite(qint64 siteId, QObject* parent = nullptr);
+    static std::vector<MoneyItem> ofSite(Connection& c, qint64 siteId);
+
+private:
+    Database& db_;
+};
+
+} // namespace dx::db

@@ -1,0 +1,61 @@
+#pragma once
+// Helpers shared by the C++ tests: waiting on the database's futures while
+// the event loop runs (so watched queries get their updates), and temporary
+// database files.
+#include "db/database.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFutureWatcher>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <functional>
+
+namespace dx::test {
+
+// Runs the event loop until the future is finished, then returns its result
+// (rethrowing its failure). Bounded: a future that never ends fails the test.
+template <class T>
+T await(QFuture<T> future, int timeoutMs = 20000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!future.isFinished() && timer.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::usleep(200);
+    }
+    if (!future.isFinished())
+        throw std::runtime_error("future did not finish in time");
+    QCoreApplication::processEvents();
+    if constexpr (std::is_void_v<T>)
+        future.waitForFinished();
+    else
+        return future.result();
+}
+
+// Runs the event loop until pred holds or the time is up; answers pred().
+inline bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred() && timer.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::usleep(200);
+    }
+    return pred();
+}
+
+// Lets queued notifications arrive for a while (for "nothing happens" checks).
+inline void settle(int ms = 150) { waitUntil([] { return false; }, ms); }
+
+class TempDatabase {
+public:
+    TempDatabase() : path_(dir_.filePath(QStringLiteral("dorvanex.db"))) {}
+    const QString& path() const { return path_; }
+    QString dir() const { return dir_.path(); }
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+};
+
+} // namespace dx::test
