@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Window
-import Dorvanex.App
+import Dorvanex.Ui
 
 // The root of the screen tree. The shell and its screens mount here.
 Window {

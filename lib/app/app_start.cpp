@@ -1,6 +1,6 @@
 #include "app/app_start.h"
 
-#include "app/licenses.h"
+#include "app/ui/licenses.h"
 
 namespace dx::app {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The application's entry, run once by the UI engine.
-#include "app/app_context.h"
+#include "app/ui/app_context.h"
 
 #include <QQmlApplicationEngine>
 

@@ -7,6 +7,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Dorvanex_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Dorvanex_UiPlugin)
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

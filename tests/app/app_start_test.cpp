@@ -1,5 +1,5 @@
 #include "app/app_start.h"
-#include "app/licenses.h"
+#include "app/ui/licenses.h"
 #include "test_support.h"
 
 #include <QFile>

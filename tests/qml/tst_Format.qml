@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import Dorvanex.App
+import Dorvanex.Ui
 
 TestCase {
     name: "Format"

@@ -1,6 +1,6 @@
 // Qt Quick Test entry: the QML test cases run against the real modules,
 // with a fresh application context over a temporary folder.
-#include "app/app_context.h"
+#include "app/ui/app_context.h"
 
 #include <QQmlEngine>
 #include <QTemporaryDir>
@@ -8,6 +8,7 @@
 #include <QtQuickTest/quicktest.h>
 
 Q_IMPORT_QML_PLUGIN(Dorvanex_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Dorvanex_UiPlugin)
 
 class Setup : public QObject {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "app/licenses.h"
+#include "app/ui/licenses.h"
 
 #include <QFile>
 
