@@ -99,6 +99,18 @@ void WatchedQuery::invalidate() {
     });
 }
 
+void WatchedQuery::reload() {
+    status_ = Status::Loading;
+    error_ = nullptr;
+    data_.reset();
+    // A result still on its way belongs to the discarded value.
+    ++generation_;
+    running_ = false;
+    rerun_ = false;
+    emit changed();
+    invalidate();
+}
+
 void WatchedQuery::finished(quint64 generation, std::shared_ptr<const void> data, std::exception_ptr error) {
     if (generation != generation_)
         return;
@@ -191,12 +203,12 @@ void Database::workerLoop() {
             }
         }
         task(connection_.get(), openFailure);
-        afterTask();
+        publishChanges();
     }
     connection_.reset();
 }
 
-void Database::afterTask() {
+void Database::publishChanges() {
     if (!connection_ || connection_->inTransaction())
         return;
     QSet<QString> tables = connection_->takeCommittedTables();

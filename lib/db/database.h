@@ -41,6 +41,8 @@ public:
     const QSet<QString>& tables() const { return tables_; }
     // Runs the query again now (as after a write).
     void invalidate();
+    // Discards the value: back to loading, then runs the query again (a retry).
+    void reload();
 
 signals:
     void changed();
@@ -133,7 +135,8 @@ private:
     void enqueue(Task task);
     void workerLoop();
     void openConnection();
-    void afterTask();
+    // Posts the tables of committed writes to the UI thread. Worker thread only.
+    void publishChanges();
 
     std::optional<QString> filePath_;
     mutable std::mutex mutex_;
@@ -154,7 +157,7 @@ auto Database::run(F action) -> QFuture<std::invoke_result_t<F, Connection&>> {
     auto promise = std::make_shared<QPromise<R>>();
     QFuture<R> future = promise->future();
     promise->start();
-    enqueue([promise, action = std::move(action)](Connection* c, std::exception_ptr openFailure) mutable {
+    enqueue([this, promise, action = std::move(action)](Connection* c, std::exception_ptr openFailure) mutable {
         try {
             if (openFailure)
                 std::rethrow_exception(openFailure);
@@ -166,6 +169,9 @@ auto Database::run(F action) -> QFuture<std::invoke_result_t<F, Connection&>> {
         } catch (...) {
             promise->setException(std::current_exception());
         }
+        // Announced before the caller hears of the result, so a watcher made
+        // after the caller's await never sees this write as a late change.
+        publishChanges();
         promise->finish();
     });
     return future;
