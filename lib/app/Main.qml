@@ -1,9 +1,13 @@
 import QtQuick
-import QtQuick.Window
+import QtQuick.Controls
+import QtQuick.Controls.Material
 import Dorvanex.Ui
+import Dorvanex.App
 
-// The root of the screen tree. The shell and its screens mount here.
-Window {
+// The root of the screen tree: the title, the Light theme, the navigator
+// with the home shell, and the Message bar. The sync controller's
+// navigator observer sees every dialog, sheet and menu opened above it.
+ApplicationWindow {
     id: root
     objectName: "root"
     title: "Dorvanex"
@@ -12,5 +16,37 @@ Window {
     minimumWidth: 360
     minimumHeight: 480
     visible: true
-    color: "#FFFFFF"
+    color: Theme.page
+
+    Material.theme: Material.Light
+    Material.accent: Theme.accent
+    Material.primary: Theme.blueDark
+    Material.foreground: Theme.ink
+    Material.background: Theme.page
+    font.family: "Roboto"
+
+    StackView {
+        id: navigator
+        objectName: "navigator"
+        anchors.fill: parent
+        initialItem: HomeShell {
+            navigator: navigator
+        }
+    }
+
+    MessageBar {
+        id: messageBar
+    }
+
+    Component.onCompleted: {
+        Ui.host = root.contentItem
+        Ui.messageBar = messageBar
+        Ui.observer = AppContext.syncController.navigatorObserver
+    }
+
+    Connections {
+        target: AppContext.messages
+        function onShown(text) { Ui.showMessage(text) }
+        function onCleared() { Ui.clearMessageNow() }
+    }
 }

@@ -2,18 +2,39 @@
 
 #include "app/ui/licenses.h"
 
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QQuickStyle>
+
 namespace dx::app {
 
 std::unique_ptr<AppContext> buildContext(std::shared_ptr<platform::PreferencesStore> preferences,
                                          std::optional<QString> databasePath) {
     const auto siteId = platform::readInteger(*preferences, QStringLiteral("projectId"));
-    return std::make_unique<AppContext>(AppContext::Overrides{std::move(preferences), siteId, std::move(databasePath)});
+    return std::make_unique<AppContext>(
+        AppContext::Overrides{std::move(preferences), siteId, std::move(databasePath), {}});
+}
+
+void prepareToolkit() {
+    // One locale only, whatever the system's: dates and numbers read Vietnamese everywhere.
+    QLocale::setDefault(QLocale(QLocale::Vietnamese, QLocale::Vietnam));
+    for (const char* file : {":/assets/fonts/Roboto-Regular.ttf", ":/assets/fonts/Roboto-Bold.ttf",
+                             ":/assets/fonts/MaterialIcons-Regular.ttf"})
+        QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+    QFont font(QStringLiteral("Roboto"));
+    font.setPixelSize(14);
+    QGuiApplication::setFont(font);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
 }
 
 std::unique_ptr<AppContext> startApplication(QQmlApplicationEngine& engine) {
+    prepareToolkit();
     registerFontLicense();
     auto context = buildContext(std::make_shared<platform::FilePreferencesStore>());
     AppContext::setInstance(context.get());
+    // Our QML modules live in the resources under their URI paths.
+    engine.addImportPath(QStringLiteral("qrc:/"));
     engine.load(QUrl(QStringLiteral("qrc:/Dorvanex/App/Main.qml")));
     return context;
 }

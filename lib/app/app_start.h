@@ -11,6 +11,9 @@ namespace dx::app {
 std::unique_ptr<AppContext> buildContext(std::shared_ptr<platform::PreferencesStore> preferences,
                                          std::optional<QString> databasePath = {});
 
+// The locale, fonts and control style that every screen shares.
+void prepareToolkit();
+
 // Registers the font licence, opens the preferences, builds the context and
 // mounts the root screen in the engine. Command-line arguments are not read.
 std::unique_ptr<AppContext> startApplication(QQmlApplicationEngine& engine);

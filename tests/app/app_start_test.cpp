@@ -65,6 +65,6 @@ TEST(AppStart, FontLicenceIsProducedWhenTheRegistryIsRead) {
     app::registerFontLicense();
     ASSERT_EQ(app::LicenseRegistry::instance().size(), before + 1);
     const auto entries = app::LicenseRegistry::instance().entries();
-    EXPECT_EQ(entries.back().packages, QStringList{"Roboto"});
+    EXPECT_EQ(entries.back().packages, (QStringList{"Roboto", "Material Icons"}));
     EXPECT_TRUE(entries.back().text.contains("Apache License")) << entries.back().text.left(200).toStdString();
 }

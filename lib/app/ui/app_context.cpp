@@ -1,5 +1,7 @@
 #include "app/ui/app_context.h"
 
+#include "app/formatting.h"
+
 namespace dx::app {
 
 namespace {
@@ -7,6 +9,7 @@ AppContext* g_instance = nullptr;
 }
 
 void AppContext::setInstance(AppContext* context) { g_instance = context; }
+AppContext* AppContext::instance() { return g_instance; }
 
 AppContext* AppContext::create(QQmlEngine*, QJSEngine*) {
     QJSEngine::setObjectOwnership(g_instance, QJSEngine::CppOwnership);
@@ -15,11 +18,15 @@ AppContext* AppContext::create(QQmlEngine*, QJSEngine*) {
 
 AppContext::AppContext(Overrides overrides, QObject* parent)
     : QObject(parent), preferences_(std::move(overrides.preferences)), initialSiteId_(overrides.initialSiteId),
-      databasePath_(std::move(overrides.databasePath)) {}
+      databasePath_(std::move(overrides.databasePath)),
+      clock_(overrides.clock ? std::move(overrides.clock) : attendance::TodayProvider::Clock(&QDateTime::currentDateTime)) {}
 
 AppContext::~AppContext() {
     if (g_instance == this)
         g_instance = nullptr;
+    // Screens' values go before the database they read.
+    delete syncController_;
+    delete sitesState_;
     if (database_)
         database_->close();
 }
@@ -52,6 +59,43 @@ db::MoneyItemsStore& AppContext::moneyItems() {
     if (!moneyItems_)
         moneyItems_ = std::make_unique<db::MoneyItemsStore>(database());
     return *moneyItems_;
+}
+
+ui::SitesState* AppContext::sitesState() {
+    if (!sitesState_)
+        sitesState_ = new ui::SitesState(database(), preferences_.get(), initialSiteId_);
+    return sitesState_;
+}
+
+attendance::TodayProvider* AppContext::today() {
+    if (!today_)
+        today_ = new attendance::TodayProvider(clock_, this);
+    return today_;
+}
+
+sync::SyncController* AppContext::syncController() {
+    if (!syncController_) {
+        syncController_ = new sync::SyncController(database());
+        syncController_->refreshStatus();
+    }
+    return syncController_;
+}
+
+std::shared_ptr<AppContext::DayAttendance> AppContext::dayAttendance(const attendance::DayKey& key) {
+    return dayAttendance_.get(key, [&] {
+        const QString dateKey = format::dateKey(key.date);
+        const qint64 siteId = key.siteId;
+        return database().watch<std::vector<db::AttendanceRecord>>(
+            {QStringLiteral("attendance_logs")}, [siteId, dateKey](db::Connection& c) {
+                return db::recordsFrom<db::AttendanceRecord>(
+                    c.query(QStringLiteral("SELECT * FROM attendance_logs WHERE project_id = ? AND work_date = ?"),
+                            {siteId, dateKey}));
+            });
+    });
+}
+
+std::shared_ptr<AppContext::SiteWorkers> AppContext::workersOfSite(qint64 siteId) {
+    return workersOfSite_.get(siteId, [&] { return workers().watchOfSite(siteId); });
 }
 
 } // namespace dx::app

@@ -1,6 +1,13 @@
 #pragma once
 // The provider container: the one owner of the state that screens share.
-// Lives on the UI thread from start to the end of the application.
+// Lives on the UI thread from start to the end of the application. Shared
+// values are built on first read; family values (by key) are cached while
+// someone holds them and dropped when the last holder lets go.
+#include "app/ui/messages.h"
+#include "app/ui/sites_state.h"
+#include "attendance/attendance.h"
+#include "attendance/today.h"
+#include "core/sync/sync_controller.h"
 #include "db/database.h"
 #include "db/stores.h"
 #include "platform/preferences.h"
@@ -10,14 +17,39 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 namespace dx::app {
+
+// Values by key that live while someone holds them: the cache keeps only
+// weak references, so the last holder letting go drops the value.
+template <class Key, class Value>
+class FamilyCache {
+public:
+    template <class Make>
+    std::shared_ptr<Value> get(const Key& key, Make make) {
+        if (auto it = entries_.find(key); it != entries_.end()) {
+            if (auto live = it->second.lock())
+                return live;
+        }
+        std::erase_if(entries_, [](const auto& entry) { return entry.second.expired(); });
+        std::shared_ptr<Value> value(make());
+        entries_[key] = value;
+        return value;
+    }
+
+private:
+    std::unordered_map<Key, std::weak_ptr<Value>> entries_;
+};
 
 class AppContext : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    QML_UNCREATABLE("The application's context is made at start")
+    Q_PROPERTY(dx::ui::SitesState* sites READ sitesState CONSTANT)
+    Q_PROPERTY(dx::attendance::TodayProvider* today READ today CONSTANT)
+    Q_PROPERTY(dx::sync::SyncController* syncController READ syncController CONSTANT)
+    Q_PROPERTY(dx::ui::MessageHub* messages READ messages CONSTANT)
 public:
     struct Overrides {
         // The preferences store that main created.
@@ -26,6 +58,8 @@ public:
         std::optional<qint64> initialSiteId;
         // Tests put the database elsewhere than the user's Documents folder.
         std::optional<QString> databasePath;
+        // Tests set the time.
+        attendance::TodayProvider::Clock clock;
     };
     explicit AppContext(Overrides overrides, QObject* parent = nullptr);
     ~AppContext() override;
@@ -33,6 +67,7 @@ public:
     // QML reaches the one context that start-up made (set with setInstance).
     static AppContext* create(QQmlEngine*, QJSEngine*);
     static void setInstance(AppContext* context);
+    static AppContext* instance();
 
     platform::PreferencesStore* preferences() const { return preferences_.get(); }
     std::optional<qint64> initialSiteId() const { return initialSiteId_; }
@@ -44,15 +79,35 @@ public:
     db::AttendanceStore& attendance();
     db::MoneyItemsStore& moneyItems();
 
+    ui::SitesState* sitesState();
+    attendance::TodayProvider* today();
+    sync::SyncController* syncController();
+    ui::MessageHub* messages() { return &messages_; }
+
+    using DayAttendance = db::Watched<std::vector<db::AttendanceRecord>>;
+    // The stored marks of one site on one day, kept live.
+    std::shared_ptr<DayAttendance> dayAttendance(const attendance::DayKey& key);
+
+    using SiteWorkers = db::Watched<std::vector<db::WorkerRecord>>;
+    // The workers of one site, active first, kept live.
+    std::shared_ptr<SiteWorkers> workersOfSite(qint64 siteId);
+
 private:
     std::shared_ptr<platform::PreferencesStore> preferences_;
     std::optional<qint64> initialSiteId_;
     std::optional<QString> databasePath_;
+    attendance::TodayProvider::Clock clock_;
     std::unique_ptr<db::Database> database_;
     std::unique_ptr<db::SitesStore> sites_;
     std::unique_ptr<db::WorkersStore> workers_;
     std::unique_ptr<db::AttendanceStore> attendance_;
     std::unique_ptr<db::MoneyItemsStore> moneyItems_;
+    ui::SitesState* sitesState_ = nullptr;
+    attendance::TodayProvider* today_ = nullptr;
+    sync::SyncController* syncController_ = nullptr;
+    ui::MessageHub messages_;
+    FamilyCache<attendance::DayKey, DayAttendance> dayAttendance_;
+    FamilyCache<qint64, SiteWorkers> workersOfSite_;
 };
 
 } // namespace dx::app

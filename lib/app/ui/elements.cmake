@@ -1,3 +1,33 @@
 # Shared screen elements of Dorvanex.Ui (QML files and their C++ helpers).
-set(DX_UI_QML)
-set(DX_UI_SOURCES)
+set(DX_UI_QML
+  Theme.qml
+  DxText.qml
+  Icon.qml
+  ProgressRing.qml
+  ButtonBase.qml
+  FilledButton.qml
+  OutlinedButton.qml
+  TextButton.qml
+  LoadingView.qml
+  EmptyView.qml
+  ErrorView.qml
+  IconTile.qml
+  InitialsAvatar.qml
+  SectionHeader.qml
+  StatusBadge.qml
+  BottomActionBar.qml
+  PrimaryButton.qml
+  SearchField.qml
+  DownloadFileIcon.qml
+  AppLogo.qml
+  MessageBar.qml
+  ConfirmDialog.qml
+  DatePickerDialog.qml
+  BottomSheet.qml
+  Ui.qml)
+set_source_files_properties(Theme.qml Ui.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
+
+set(DX_UI_SOURCES
+  initials.cpp initials.h
+  run_computation.h
+  work_folder.cpp work_folder.h)

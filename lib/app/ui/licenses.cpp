@@ -29,7 +29,7 @@ void registerFontLicense() {
         QString text;
     };
     auto cache = std::make_shared<Cache>();
-    LicenseRegistry::instance().add({QStringLiteral("Roboto")}, [cache] {
+    LicenseRegistry::instance().add({QStringLiteral("Roboto"), QStringLiteral("Material Icons")}, [cache] {
         std::call_once(cache->once, [&] {
             QFile file(QStringLiteral(":/assets/fonts/LICENSE.txt"));
             if (file.open(QIODevice::ReadOnly))

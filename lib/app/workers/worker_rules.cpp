@@ -1,0 +1,57 @@
+#include "app/workers/worker_rules.h"
+
+#include "app/amount_parser.h"
+#include "db/errors.h"
+#include "db/write_rules.h"
+
+#include <QRegularExpression>
+
+namespace dx::workers {
+
+bool phoneAccepted(const QString& text) {
+    static const QRegularExpression separators(QStringLiteral("[\\s().-]"));
+    static const QRegularExpression digits(QStringLiteral("^\\+?[0-9]{8,15}$"));
+    if (text.trimmed().isEmpty())
+        return true;
+    QString compact = text;
+    compact.remove(separators);
+    return digits.match(compact).hasMatch();
+}
+
+db::WorkerValues workerRowRule(const WorkerFormInput& input, qint64 siteId) {
+    const QString name = input.name.trimmed();
+    const QString role = input.role.trimmed();
+    const bool ok = !name.isEmpty() && name.size() <= 100 && isWholeAmount(input.dailyRate) &&
+                    phoneAccepted(input.phone) && role.size() <= 80 && input.phone.size() <= 24;
+    if (!ok)
+        throw FormatError(QStringLiteral("Thông tin nhân công không hợp lệ."));
+    const QString phone = input.phone.trimmed();
+    db::WorkerValues v;
+    v.projectId(siteId)
+        .fullName(name)
+        .role(role.isEmpty() ? QStringLiteral("Công nhân") : role)
+        .phone(phone.isEmpty() ? QVariant() : QVariant(phone))
+        .dailyRate(input.dailyRate)
+        .isActive(input.active);
+    return v;
+}
+
+QFuture<qint64> saveWorker(db::Database& db, qint64 siteId, WorkerFormInput input, std::optional<qint64> workerId) {
+    return db.transaction([siteId, input = std::move(input), workerId](db::Connection& c) {
+        const auto values = workerRowRule(input, siteId);
+        if (!workerId)
+            return db::insertValues(c, values);
+        db::requireExactlyOneRow(
+            db::updateValues(c, values, QStringLiteral("id = ? AND project_id = ?"), {*workerId, siteId}));
+        return *workerId;
+    });
+}
+
+QFuture<void> deleteWorker(db::Database& db, qint64 workerId, qint64 siteId) {
+    return db.run([workerId, siteId](db::Connection& c) {
+        db::requireExactlyOneRow(
+            db::deleteRows(c, QStringLiteral("workers"), QStringLiteral("id = ? AND project_id = ?"), {workerId, siteId}));
+    });
+}
+
+} // namespace dx::workers

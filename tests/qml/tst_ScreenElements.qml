@@ -1,0 +1,121 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Dorvanex.Ui
+
+Item {
+    id: root
+    width: 480
+    height: 640
+    visible: true
+
+    Component { id: tileComponent; IconTile {} }
+    Component { id: badgeComponent; StatusBadge {} }
+    Component { id: loadingComponent; LoadingView { anchors.fill: parent } }
+    Component { id: logoComponent; AppLogo {} }
+    Component {
+        id: headerComponent
+        SectionHeader {
+            width: 400
+            title: "Nhân công"
+            Button { objectName: "trailingButton"; text: "Thêm" }
+        }
+    }
+    Component { id: bareHeaderComponent; SectionHeader { width: 300; title: "Tóm tắt" } }
+    Component {
+        id: barComponent
+        BottomActionBar {
+            width: 400
+            PrimaryButton { objectName: "barChild"; text: "Lưu"; icon: "save" }
+        }
+    }
+
+    TestCase {
+        name: "ScreenElements"
+        when: windowShown
+
+        function test_iconTile() {
+            const tile = createTemporaryObject(tileComponent, root, {
+                icon: "payments", foregroundColor: "#08784A", backgroundColor: "#E4F9EF", size: 40
+            })
+            compare(tile.width, 40)
+            compare(tile.height, 40)
+            compare(tile.radius, 13)
+            compare(tile.color.toString(), "#e4f9ef")
+            const icon = findChild(tile, "tileIcon")
+            compare(icon.name, "payments")
+            fuzzyCompare(icon.size, 22, 0.001)
+            compare(icon.color.toString(), "#08784a")
+            compare(icon.x + icon.width / 2, 20)
+        }
+
+        function test_statusBadge() {
+            const badge = createTemporaryObject(badgeComponent, root, {
+                text: "Đã đồng bộ", backgroundColor: "#E4F9EF", textColor: "#08784A"
+            })
+            compare(badge.radius, 20)
+            compare(badge.color.toString(), "#e4f9ef")
+            const label = findChild(badge, "badgeText")
+            compare(label.text, "Đã đồng bộ")
+            compare(label.font.pixelSize, 12)
+            compare(label.font.weight, Font.Bold)
+            compare(label.color.toString(), "#08784a")
+            verify(badge.width > label.width)
+        }
+
+        function test_sectionHeaderTitleTakesTheFreeWidth() {
+            const header = createTemporaryObject(headerComponent, root)
+            const title = findChild(header, "sectionTitle")
+            const trailing = findChild(header, "trailingButton")
+            verify(trailing)
+            compare(title.text, "Nhân công")
+            compare(title.font.pixelSize, 18)
+            const trailingRight = trailing.mapToItem(header, trailing.width, 0).x
+            fuzzyCompare(trailingRight, header.width, 1)
+            verify(title.width > header.width - trailing.width - 20)
+        }
+
+        function test_sectionHeaderWithoutTrailing() {
+            const header = createTemporaryObject(bareHeaderComponent, root)
+            const title = findChild(header, "sectionTitle")
+            compare(title.text, "Tóm tắt")
+            // Only the row's spacing to the empty slot is left over.
+            fuzzyCompare(title.width, header.width, 8)
+        }
+
+        function test_bottomActionBarStretchesItsChild() {
+            const bar = createTemporaryObject(barComponent, root)
+            const child = findChild(bar, "barChild")
+            verify(child)
+            compare(child.width, bar.width - bar.leftPadding - bar.rightPadding)
+            compare(bar.background.color.toString(), "#ffffff")
+            const rule = findChild(bar.background, "barRule")
+            compare(rule.y, 0)
+            compare(rule.height, 1)
+            compare(rule.width, bar.width)
+            compare(rule.color.toString(), "#f0e6dc")
+            verify(bar.height >= child.height)
+        }
+
+        function test_loadingViewRingIsCentred() {
+            const view = createTemporaryObject(loadingComponent, root)
+            const ring = findChild(view, "loadingRing")
+            compare(ring.width, 28)
+            compare(ring.strokeWidth, 3)
+            compare(ring.x + ring.width / 2, root.width / 2)
+            compare(ring.y + ring.height / 2, root.height / 2)
+        }
+
+        function test_appLogoIsTheAssetScaled() {
+            const logo = createTemporaryObject(logoComponent, root, { size: 84 })
+            compare(logo.width, 84)
+            compare(logo.height, 84)
+            const image = findChild(logo, "logoImage")
+            tryCompare(image, "status", Image.Ready)
+            compare(image.sourceSize.width, 258)
+            compare(image.sourceSize.height, 258)
+            compare(image.paintedWidth, 84)
+            compare(image.paintedHeight, 84)
+        }
+    }
+}
