@@ -43,10 +43,4 @@ ApplicationWindow {
         Ui.messageBar = messageBar
         Ui.observer = AppContext.syncController.navigatorObserver
     }
-
-    Connections {
-        target: AppContext.messages
-        function onShown(text) { Ui.showMessage(text) }
-        function onCleared() { Ui.clearMessageNow() }
-    }
 }

@@ -58,8 +58,10 @@ QCoro::Task<> SiteFormModel::saveTask(QString name, QString address, QString sta
         editing() ? std::optional<qint64>(site_.value(QStringLiteral("id")).toLongLong()) : std::nullopt;
     auto* context = app::AppContext::instance();
     try {
-        const qint64 savedId =
-            co_await saveSite(context->database(), SiteFormInput{name, address, status, weights}, id);
+        // The future is made before the await: g++ 12 destroys temporaries of a
+        // co_await expression twice.
+        auto saving = saveSite(context->database(), SiteFormInput{name, address, status, weights}, id);
+        const qint64 savedId = co_await saving;
         if (!self)
             co_return;
         busy_ = false;
@@ -80,7 +82,8 @@ QCoro::Task<> SiteActions::deleteTask(qint64 siteId, QPointer<QObject> screen) {
     auto* context = app::AppContext::instance();
     QPointer<ui::MessageHub> messages(context->messages());
     try {
-        co_await sites::deleteSite(context->database(), siteId);
+        auto deleting = sites::deleteSite(context->database(), siteId);
+        co_await deleting;
         if (!screen || !messages)
             co_return;
         auto* state = context->sitesState();

@@ -1,5 +1,6 @@
 pragma Singleton
 import QtQuick
+import Dorvanex.Ui
 
 // What screens call for messages, dialogs, the date picker and bottom sheets.
 // The root sets host (the parent of every dialog and sheet), messageBar and
@@ -15,6 +16,13 @@ QtObject {
     readonly property Component confirmDialogComponent: Component { ConfirmDialog {} }
     readonly property Component datePickerComponent: Component { DatePickerDialog {} }
     readonly property Component bottomSheetComponent: Component { BottomSheet {} }
+
+    // What the C++ side posts (runAndReport, the delete actions) shows here too.
+    readonly property Connections messageFeed: Connections {
+        target: AppContext.messages
+        function onShown(text) { ui.showMessage(text) }
+        function onCleared() { ui.clearMessageNow() }
+    }
 
     function showMessage(text) {
         if (messageBar)

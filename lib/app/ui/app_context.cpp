@@ -62,20 +62,25 @@ db::MoneyItemsStore& AppContext::moneyItems() {
 }
 
 ui::SitesState* AppContext::sitesState() {
-    if (!sitesState_)
-        sitesState_ = new ui::SitesState(database(), preferences_.get(), initialSiteId_);
+    if (!sitesState_) {
+        sitesState_ = new ui::SitesState(database(), preferences_.get(), initialSiteId_, this);
+        QJSEngine::setObjectOwnership(sitesState_, QJSEngine::CppOwnership);
+    }
     return sitesState_;
 }
 
 attendance::TodayProvider* AppContext::today() {
-    if (!today_)
+    if (!today_) {
         today_ = new attendance::TodayProvider(clock_, this);
+        QJSEngine::setObjectOwnership(today_, QJSEngine::CppOwnership);
+    }
     return today_;
 }
 
 sync::SyncController* AppContext::syncController() {
     if (!syncController_) {
-        syncController_ = new sync::SyncController(database());
+        syncController_ = new sync::SyncController(database(), this);
+        QJSEngine::setObjectOwnership(syncController_, QJSEngine::CppOwnership);
         syncController_->refreshStatus();
     }
     return syncController_;

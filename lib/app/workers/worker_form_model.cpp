@@ -48,7 +48,10 @@ QCoro::Task<> WorkerFormModel::saveTask(QString name, QString role, QString phon
         editing() ? std::optional<qint64>(worker_.value(QStringLiteral("id")).toLongLong()) : std::nullopt;
     auto* context = app::AppContext::instance();
     try {
-        co_await saveWorker(context->database(), siteId_, WorkerFormInput{name, role, phone, rate, active}, id);
+        // The future is made before the await: g++ 12 destroys temporaries of a
+        // co_await expression twice.
+        auto saving = saveWorker(context->database(), siteId_, WorkerFormInput{name, role, phone, rate, active}, id);
+        co_await saving;
         if (!self)
             co_return;
         busy_ = false;
@@ -71,7 +74,8 @@ QCoro::Task<> WorkerActions::deleteTask(qint64 workerId, qint64 siteId, QPointer
     auto* context = app::AppContext::instance();
     QPointer<ui::MessageHub> messages(context->messages());
     try {
-        co_await workers::deleteWorker(context->database(), workerId, siteId);
+        auto deleting = workers::deleteWorker(context->database(), workerId, siteId);
+        co_await deleting;
         if (screen && messages)
             messages->show(QStringLiteral("Đã xóa nhân công."));
     } catch (...) {

@@ -1,0 +1,280 @@
+// The Qt implementation of the embedding interface: the engine is a QML
+// engine running the application's entry, and the view is the application's
+// root window (a QQuickWindow), which the host places and shows.
+#include "dorvanex_engine.h"
+#include "window_geometry.h"
+
+#include "app/app_start.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QtGui/private/qfontdatabase_p.h>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The application's QML modules are static plug-ins: the program links them
+// through this one file.
+Q_IMPORT_QML_PLUGIN(Dorvanex_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Dorvanex_UiPlugin)
+
+struct DxEngineProject {
+    std::string dataFolder;
+    std::vector<std::string> arguments;
+};
+
+struct DxPluginRegistrar {
+    std::string name;
+};
+
+struct DxEngine {
+    std::string dataFolder;
+    std::vector<std::string> arguments;
+    std::vector<std::unique_ptr<DxPluginRegistrar>> registrars;
+    DxNextFrameCallback nextFrame = nullptr;
+    void* nextFrameData = nullptr;
+    bool reportFirstFrame = false;
+    bool firstFrameShown = false;
+    // Frames are announced on the render thread; this brings them to the UI thread.
+    QObject frameReceiver;
+    // Ends after the QML engine (see the destructor): screens read it until they are gone.
+    std::unique_ptr<dx::app::AppContext> context;
+    std::unique_ptr<QQmlApplicationEngine> qml;
+    QPointer<QQuickWindow> window;
+
+    void frameShown();
+    ~DxEngine();
+};
+
+struct DxView {
+    QPointer<QQuickWindow> window;
+};
+
+struct DxViewController {
+    std::unique_ptr<DxEngine> engine;
+    DxView view;
+};
+
+void DxEngine::frameShown() {
+    if (!firstFrameShown) {
+        firstFrameShown = true;
+        if (reportFirstFrame) {
+            std::fputs(DX_ENGINE_FIRST_FRAME_MARKER "\n", stderr);
+            std::fflush(stderr);
+        }
+    }
+    // Taken before the call: the callback may set the next one or end the engine.
+    if (auto callback = std::exchange(nextFrame, nullptr))
+        callback(std::exchange(nextFrameData, nullptr));
+}
+
+DxEngine::~DxEngine() {
+    qml.reset();
+    // Objects the screens handed to deleteLater still point into the context.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    context.reset();
+}
+
+namespace {
+
+QGuiApplication* guiApplication() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()); }
+
+std::string absoluteDataFolder(const std::string& folder) {
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    return QDir::cleanPath(programFolder.absoluteFilePath(QString::fromStdString(folder))).toStdString();
+}
+
+unsigned dpiOf(const QScreen* screen) {
+    return screen ? static_cast<unsigned>(qRound(96.0 * screen->devicePixelRatio())) : 96u;
+}
+
+QWindow* windowOf(DxNativeWindow handle) {
+    if (!handle || !guiApplication())
+        return nullptr;
+    for (QWindow* window : QGuiApplication::allWindows()) {
+        // handle() first: winId() would create native windows for the others.
+        if (window->handle() && reinterpret_cast<DxNativeWindow>(window->winId()) == handle)
+            return window;
+    }
+    return nullptr;
+}
+
+DxViewController* createViewController(int width, int height, const DxEngineProject* project) {
+    auto engine = std::make_unique<DxEngine>();
+    engine->dataFolder = absoluteDataFolder(project->dataFolder);
+    engine->arguments = project->arguments;
+    engine->reportFirstFrame = qEnvironmentVariable("DORVANEX_REPORT_FIRST_FRAME") == QLatin1String("1");
+    engine->qml = std::make_unique<QQmlApplicationEngine>();
+    // The modules' qmldir files sit at the resource root, where Qt 6.4 does not look by itself.
+    engine->qml->addImportPath(QStringLiteral("qrc:/"));
+
+    // The root is made hidden at the asked size, whatever its QML says: the
+    // host shows it once it has placed it.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+    engine->qml->setInitialProperties({
+        {QStringLiteral("visible"), false},
+        {QStringLiteral("width"), qMax(1, qRound(width / ratio))},
+        {QStringLiteral("height"), qMax(1, qRound(height / ratio))},
+    });
+    engine->context = dx::app::startApplication(*engine->qml);
+    const auto roots = engine->qml->rootObjects();
+    auto* window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
+    if (!window)
+        return nullptr;
+    engine->window = window;
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, &engine->frameReceiver,
+        [e = engine.get()] { e->frameShown(); }, Qt::QueuedConnection);
+
+    auto* controller = new DxViewController{std::move(engine), {}};
+    controller->view.window = window;
+    return controller;
+}
+
+} // namespace
+
+extern "C" {
+
+DxEngineProject* dx_engine_project_create(const char* data_folder, int argument_count,
+                                          const char* const* arguments) {
+    if (!data_folder)
+        return nullptr;
+    auto* project = new DxEngineProject{data_folder, {}};
+    for (int i = 0; arguments && i < argument_count; ++i)
+        project->arguments.emplace_back(arguments[i] ? arguments[i] : "");
+    return project;
+}
+
+void dx_engine_project_destroy(DxEngineProject* project) { delete project; }
+
+DxViewController* dx_view_controller_create(int width, int height, const DxEngineProject* project) {
+    if (!project || width < 1 || height < 1 || !guiApplication())
+        return nullptr;
+    // Nothing may be thrown across this interface: a failed start is a NULL controller.
+    try {
+        return createViewController(width, height, project);
+    } catch (const std::exception& e) {
+        qCritical("The engine did not start: %s", e.what());
+    } catch (...) {
+        qCritical("The engine did not start.");
+    }
+    return nullptr;
+}
+
+void dx_view_controller_destroy(DxViewController* controller) { delete controller; }
+
+DxEngine* dx_view_controller_get_engine(DxViewController* controller) {
+    return controller ? controller->engine.get() : nullptr;
+}
+
+DxView* dx_view_controller_get_view(DxViewController* controller) {
+    return controller && controller->view.window ? &controller->view : nullptr;
+}
+
+void dx_view_controller_force_redraw(DxViewController* controller) {
+    if (controller && controller->view.window)
+        controller->view.window->update();
+}
+
+bool dx_view_controller_handle_top_level_window_message(DxViewController*, DxNativeWindow, uint32_t, uintptr_t,
+                                                        intptr_t, intptr_t*) {
+    // The view is the top-level window here and Qt reads its own messages.
+    return false;
+}
+
+DxNativeWindow dx_view_get_native_window(DxView* view) {
+    if (!view || !view->window)
+        return nullptr;
+    return reinterpret_cast<DxNativeWindow>(view->window->winId());
+}
+
+DxPluginRegistrar* dx_engine_get_plugin_registrar(DxEngine* engine, const char* plugin_name) {
+    if (!engine || !plugin_name || !*plugin_name)
+        return nullptr;
+    for (const auto& registrar : engine->registrars) {
+        if (registrar->name == plugin_name)
+            return registrar.get();
+    }
+    // The platform services are Qt's own here and the application reaches them
+    // directly; the registrar only records that the host asked for them.
+    engine->registrars.push_back(std::make_unique<DxPluginRegistrar>(DxPluginRegistrar{plugin_name}));
+    return engine->registrars.back().get();
+}
+
+size_t dx_engine_registered_plugin_count(DxEngine* engine) { return engine ? engine->registrars.size() : 0; }
+
+const char* dx_engine_registered_plugin_name(DxEngine* engine, size_t index) {
+    if (!engine || index >= engine->registrars.size())
+        return nullptr;
+    return engine->registrars[index]->name.c_str();
+}
+
+void dx_engine_set_next_frame_callback(DxEngine* engine, DxNextFrameCallback callback, void* user_data) {
+    if (!engine)
+        return;
+    engine->nextFrame = callback;
+    engine->nextFrameData = callback ? user_data : nullptr;
+}
+
+void dx_engine_reload_system_fonts(DxEngine* engine) {
+    if (!engine || !guiApplication())
+        return;
+    // Qt has no public call for this; the font database rescans on next use
+    // and keeps the application's own fonts.
+    QFontDatabasePrivate::instance()->invalidate();
+    if (engine->window)
+        engine->window->update();
+}
+
+const char* dx_engine_data_folder(DxEngine* engine) { return engine ? engine->dataFolder.c_str() : nullptr; }
+
+size_t dx_engine_argument_count(DxEngine* engine) { return engine ? engine->arguments.size() : 0; }
+
+const char* dx_engine_argument(DxEngine* engine, size_t index) {
+    if (!engine || index >= engine->arguments.size())
+        return nullptr;
+    return engine->arguments[index].c_str();
+}
+
+unsigned dx_monitor_dpi_at_point(int x, int y) {
+    if (!guiApplication())
+        return 96;
+    // Screens keep their top-left corner in native pixels; only their size scales.
+    const auto screens = QGuiApplication::screens();
+    QList<QRect> nativeAreas;
+    for (const QScreen* screen : screens) {
+        const QRect g = screen->geometry();
+        nativeAreas.append(QRect(g.topLeft(), g.size() * screen->devicePixelRatio()));
+    }
+    const int nearest = dx::engine::nearestArea(QPoint(x, y), nativeAreas);
+    return nearest < 0 ? 96u : dpiOf(screens[nearest]);
+}
+
+unsigned dx_monitor_dpi_for_window(DxNativeWindow window) {
+    const QWindow* w = windowOf(window);
+    return w ? dpiOf(w->screen()) : 96u;
+}
+
+void dx_resync_output_streams(void) {
+    // One C runtime serves the host and the engine here, so reopened standard
+    // streams are already shared; what remains is the failure state that a
+    // write without a console left on the C++ streams.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::cout.clear();
+    std::cerr.clear();
+    std::clog.clear();
+}
+
+} // extern "C"
