@@ -39,6 +39,7 @@ ColumnLayout {
     }
 
     DxText {
+        Layout.topMargin: 14
         text: formModel.editing ? "Sửa công trình" : "Tạo công trình"
         textStyle: Theme.heading20
     }
@@ -74,6 +75,13 @@ ColumnLayout {
             model: form.statuses
             textRole: "label"
             valueRole: "value"
+            background: Rectangle {
+                implicitHeight: 50
+                radius: 14
+                color: "#FFFFFF"
+                border.width: statusBox.activeFocus ? 1.6 : 1
+                border.color: statusBox.activeFocus ? Theme.accent : Theme.border
+            }
             // A stored status outside the three shows nothing until one is chosen.
             Component.onCompleted: currentIndex = indexOfValue(formModel.initialStatus)
             Connections {

@@ -33,6 +33,7 @@ ColumnLayout {
     }
 
     ColumnLayout {
+        Layout.topMargin: 14
         spacing: 2
         DxText { text: formModel.editing ? "Sửa nhân công" : "Thêm nhân công"; textStyle: Theme.heading20 }
         DxText { text: form.site.name || ""; textStyle: Theme.body13 }

@@ -78,6 +78,7 @@ Item {
                         checkable: false
                         text: modelData.label
                         font.bold: selected
+                        font.capitalization: Font.MixedCase
                         Material.foreground: selected ? Theme.blueDark : Theme.muted
                         Accessible.role: Accessible.RadioButton
                         Accessible.checked: selected
