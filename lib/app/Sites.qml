@@ -43,8 +43,10 @@ QtObject {
             action()
             return
         }
+        // A stale selection (a site deleted elsewhere) is not a site: only a
+        // Current site after the form lets the action go on.
         openSiteForm(null, function(savedId) {
-            if (AppContext.sites.selectedId !== null && AppContext.sites.selectedId !== undefined)
+            if (AppContext.sites.currentId !== null && AppContext.sites.currentId !== undefined)
                 action()
         })
     }

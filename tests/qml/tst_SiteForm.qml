@@ -129,5 +129,26 @@ Item {
             compare(TestSupport.preference("projectId"), undefined)
             tryCompare(findChild(messageBar, "messageText"), "text", "Đã xóa công trình.")
         }
+
+        function test_require_a_site() {
+            AppContext.sites.select(99) // a stale selection does not count as a site
+            let ran = 0
+            Sites.requireSite(() => ran++)
+            let form = null
+            tryVerify(() => (form = findChild(root, "site-form")) !== null)
+            form.sheet.close()
+            tryVerify(() => findChild(root, "site-form") === null)
+            compare(ran, 0)
+
+            Sites.requireSite(() => ran++)
+            tryVerify(() => (form = findChild(root, "site-form")) !== null)
+            setText(form, "project-name", "Nhà xưởng")
+            save(form)
+            tryCompare(AppContext.sites, "count", 1)
+            tryVerify(() => ran === 1, 3000, "the action runs once the site exists")
+            // With a Current site the action runs at once.
+            Sites.requireSite(() => ran++)
+            compare(ran, 2)
+        }
     }
 }
