@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Dorvanex.Ui
+import Dorvanex.Attendance
 import Dorvanex.App
 
 // The main screen: four tabs, a rail on wide windows and a bottom bar on
@@ -235,6 +236,8 @@ Item {
                     anchors.bottom: parent.bottom
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: Math.min(parent.width, shell.tab <= 1 ? 1180 : 790)
+                    // The attendance screen, while it is shown, guards leaving its tab.
+                    onItemChanged: shell.attendanceLeaveCheck = item && item.leaveCheck ? item.leaveCheck : null
                     sourceComponent: {
                         if (shell.tab === 0)
                             return standInPage
@@ -244,6 +247,8 @@ Item {
                             return loadingPage
                         if (!shell.hasCurrentSite)
                             return noSites
+                        if (shell.tab === 1)
+                            return attendancePage
                         if (shell.tab === 2)
                             return workersPage
                         return standInPage
@@ -314,6 +319,12 @@ Item {
     Component {
         id: standInPage
         LoadingView { objectName: "page-stand-in" }
+    }
+    Component {
+        id: attendancePage
+        AttendanceDayScreen {
+            onOpenWorkers: shell.switchTab(2)
+        }
     }
     Component {
         id: workersPage

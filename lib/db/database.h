@@ -39,6 +39,8 @@ public:
     QString errorText() const;
     std::exception_ptr error() const { return error_; }
     const QSet<QString>& tables() const { return tables_; }
+    // A run is on its way; its result comes with the next changed().
+    bool running() const { return running_; }
     // Runs the query again now (as after a write).
     void invalidate();
     // Discards the value: back to loading, then runs the query again (a retry).

@@ -1,5 +1,7 @@
 #include "db/stores.h"
 
+#include "db/write_rules.h"
+
 #include "app/formatting.h"
 
 namespace dx::db {
@@ -43,6 +45,11 @@ void AttendanceStore::upsertDay(Connection& c, qint64 siteId, QDate day, const D
 QFuture<void> AttendanceStore::upsertDay(qint64 siteId, QDate day, DayMarks marks) {
     return db_.transaction(
         [siteId, day, marks = std::move(marks)](Connection& c) { upsertDay(c, siteId, day, marks); });
+}
+
+QFuture<qint64> AttendanceStore::deleteDay(qint64 siteId, QDate day) {
+    return deleteRows(db_, QStringLiteral("attendance_logs"), QStringLiteral("project_id = ? AND work_date = ?"),
+                      {siteId, format::dateKey(day)});
 }
 
 std::vector<MoneyItem> MoneyItemsStore::ofSite(Connection& c, qint64 siteId) {

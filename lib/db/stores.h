@@ -61,6 +61,8 @@ public:
     // existing row of a worker and day keeps its id.
     QFuture<void> upsertDay(qint64 siteId, QDate day, DayMarks marks);
     static void upsertDay(Connection& c, qint64 siteId, QDate day, const DayMarks& marks);
+    // Deletes every row of the site on that day; answers how many went.
+    QFuture<qint64> deleteDay(qint64 siteId, QDate day);
 
 private:
     Database& db_;
