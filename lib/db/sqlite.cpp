@@ -122,6 +122,13 @@ void Connection::bind(sqlite3_stmt* stmt, const QVariantList& args) {
 }
 
 qint64 Connection::execute(const QString& sql, const QVariantList& args) {
+    const qint64 changed = executeRaw(sql, args);
+    if (afterStatement_)
+        afterStatement_(sql);
+    return changed;
+}
+
+qint64 Connection::executeRaw(const QString& sql, const QVariantList& args) {
     sqlite3_stmt* stmt = prepare(sql);
     bind(stmt, args);
     int rc;
@@ -180,6 +187,8 @@ Rows Connection::query(const QString& sql, const QVariantList& args) {
         throw SqlError(code, msg);
     }
     sqlite3_reset(stmt);
+    if (afterStatement_)
+        afterStatement_(sql);
     return rows;
 }
 
@@ -198,19 +207,19 @@ bool Connection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0
 // first could not upgrade its lock while the other Database object writes.
 void Connection::begin(bool outer) {
     if (outer) {
-        execute(QStringLiteral("BEGIN IMMEDIATE"));
+        executeRaw(QStringLiteral("BEGIN IMMEDIATE"));
     } else {
-        execute(QStringLiteral("SAVEPOINT dx_nested_%1").arg(savepointDepth_));
+        executeRaw(QStringLiteral("SAVEPOINT dx_nested_%1").arg(savepointDepth_));
         ++savepointDepth_;
     }
 }
 
 void Connection::commit(bool outer) {
     if (outer) {
-        execute(QStringLiteral("COMMIT"));
+        executeRaw(QStringLiteral("COMMIT"));
     } else {
         --savepointDepth_;
-        execute(QStringLiteral("RELEASE dx_nested_%1").arg(savepointDepth_));
+        executeRaw(QStringLiteral("RELEASE dx_nested_%1").arg(savepointDepth_));
     }
 }
 

@@ -99,8 +99,14 @@ public:
 
     sqlite3* handle() const { return db_; }
 
+    // Called after every statement that execute or query ran successfully
+    // (not the transaction's own statements). Tests use it to make a step
+    // fail; whatever it throws is that statement's failure.
+    void setAfterStatement(std::function<void(const QString& sql)> hook) { afterStatement_ = std::move(hook); }
+
 private:
     explicit Connection(sqlite3* db);
+    qint64 executeRaw(const QString& sql, const QVariantList& args = {});
     sqlite3_stmt* prepare(const QString& sql);
     void bind(sqlite3_stmt* stmt, const QVariantList& args);
     void begin(bool outer);
@@ -117,6 +123,7 @@ private:
     int savepointDepth_ = 0;
     QSet<QString> pendingTables_;
     QSet<QString> committedTables_;
+    std::function<void(const QString&)> afterStatement_;
 };
 
 } // namespace dx::db
