@@ -26,6 +26,7 @@
 // The application's QML modules are static plug-ins: the program links them
 // through this one file.
 Q_IMPORT_QML_PLUGIN(Dorvanex_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Dorvanex_AttendancePlugin)
 Q_IMPORT_QML_PLUGIN(Dorvanex_UiPlugin)
 
 struct DxEngineProject {

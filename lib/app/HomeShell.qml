@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Dorvanex.Ui
+import Dorvanex.Attendance
 import Dorvanex.App
 
 // The main screen: four tabs, a rail on wide windows and a bottom bar on
@@ -62,7 +63,7 @@ Item {
     function openMoneyItems() {
         Ui.clearMessageNow()
         if (navigator)
-            navigator.push(standInPage)
+            navigator.push(moneyItemsPage)
     }
 
     function openSiteForm() {
@@ -314,6 +315,10 @@ Item {
     Component {
         id: standInPage
         LoadingView { objectName: "page-stand-in" }
+    }
+    Component {
+        id: moneyItemsPage
+        MoneyItemsScreen {}
     }
     Component {
         id: workersPage

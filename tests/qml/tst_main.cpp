@@ -10,6 +10,7 @@
 #include <QtQuickTest/quicktest.h>
 
 Q_IMPORT_QML_PLUGIN(Dorvanex_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Dorvanex_AttendancePlugin)
 Q_IMPORT_QML_PLUGIN(Dorvanex_UiPlugin)
 
 class TestSupport : public QObject {
