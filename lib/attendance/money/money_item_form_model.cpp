@@ -5,8 +5,6 @@
 #include "app/ui/app_context.h"
 #include "money_rules.h"
 
-#include <qcoro/qcorofuture.h>
-
 #include <cmath>
 
 namespace dx::money {
@@ -56,7 +54,7 @@ QString MoneyItemFormModel::dateText() const { return format::shortDate(date_); 
 
 void MoneyItemFormModel::save(const QString& type, const QVariant& workerId, const QString& amountText,
                               const QString& note) {
-    if (busy_)
+    if (save_.busy())
         return;
     const bool chosen = workerId.isValid() && !workerId.isNull();
     const auto errors = checkMoneyForm(chosen ? std::optional<qint64>(workerId.toLongLong()) : std::nullopt, amountText);
@@ -65,50 +63,18 @@ void MoneyItemFormModel::save(const QString& type, const QVariant& workerId, con
     emit stateChanged();
     if (!errors.ok())
         return;
-    saveTask(type, workerId.toLongLong(), double(*parseAmount(amountText)), note);
-}
-
-QCoro::Task<> MoneyItemFormModel::saveTask(QString type, qint64 workerId, double amount, QString note) {
-    QPointer<MoneyItemFormModel> self(this);
-    busy_ = true;
-    errorText_.clear();
-    emit stateChanged();
     const std::optional<qint64> id =
         editing() ? std::optional<qint64>(item_.value(QStringLiteral("id")).toLongLong()) : std::nullopt;
-    auto* context = app::AppContext::instance();
-    try {
-        // The future is made before the await: g++ 12 destroys temporaries of a
-        // co_await expression twice.
-        auto saving = context->moneyItems().save(siteId_, db::MoneyItemInput{workerId, date_, type, amount, note}, id);
-        co_await saving;
-        if (!self)
-            co_return;
-        busy_ = false;
-        emit stateChanged();
-        emit saved();
-    } catch (...) {
-        if (!self)
-            co_return;
-        errorText_ = format::errorText(std::current_exception());
-        busy_ = false;
-        emit stateChanged();
-    }
+    const db::MoneyItemInput input{workerId.toLongLong(), date_, type, double(*parseAmount(amountText)), note};
+    save_.run(
+        this, [this] { emit stateChanged(); }, app::AppContext::instance()->moneyItems().save(siteId_, input, id),
+        [this](qint64) { emit saved(); });
 }
 
-void MoneyItemActions::deleteItem(qint64 siteId, qint64 itemId, QObject* screen) { deleteTask(siteId, itemId, screen); }
-
-QCoro::Task<> MoneyItemActions::deleteTask(qint64 siteId, qint64 itemId, QPointer<QObject> screen) {
+void MoneyItemActions::deleteItem(qint64 siteId, qint64 itemId, QObject* screen) {
     auto* context = app::AppContext::instance();
-    QPointer<ui::MessageHub> messages(context->messages());
-    try {
-        auto deleting = context->moneyItems().remove(siteId, itemId);
-        co_await deleting;
-        if (screen && messages)
-            messages->show(QStringLiteral("Đã xóa khoản tiền."));
-    } catch (...) {
-        if (screen && messages)
-            messages->show(format::errorText(std::current_exception()));
-    }
+    ui::runAndAnnounce(screen, context->messages(), context->moneyItems().remove(siteId, itemId),
+                       QStringLiteral("Đã xóa khoản tiền."));
 }
 
 } // namespace dx::money

@@ -2,13 +2,12 @@
 // The state of the money item form (add or edit an advance or a bonus) and
 // its save; and the delete of an item from the money items screen. Live on
 // the UI thread, the form model as long as its sheet.
+#include "app/ui/form_save.h"
+
 #include <QDateTime>
 #include <QObject>
-#include <QPointer>
 #include <QQmlEngine>
 #include <QVariantMap>
-
-#include <qcoro/qcorotask.h>
 
 namespace dx::money {
 
@@ -46,8 +45,8 @@ public:
     QDateTime date() const { return date_.startOfDay(); }
     void setDate(const QDateTime& date);
     QString dateText() const;
-    bool busy() const { return busy_; }
-    QString errorText() const { return errorText_; }
+    bool busy() const { return save_.busy(); }
+    QString errorText() const { return save_.errorText(); }
     QString workerError() const { return workerError_; }
     QString amountError() const { return amountError_; }
 
@@ -62,14 +61,12 @@ signals:
     void saved();
 
 private:
-    QCoro::Task<> saveTask(QString type, qint64 workerId, double amount, QString note);
-
     qint64 siteId_ = 0;
     QVariantMap item_;
     QVariantList workers_;
     QDate date_;
-    bool busy_ = false;
-    QString errorText_, workerError_, amountError_;
+    ui::FormSave save_;
+    QString workerError_, amountError_;
 };
 
 class MoneyItemActions : public QObject {
@@ -81,9 +78,6 @@ public:
     // Deletes the item of the site and reports in the Message bar; nothing
     // is shown once `screen` has gone.
     Q_INVOKABLE void deleteItem(qint64 siteId, qint64 itemId, QObject* screen);
-
-private:
-    QCoro::Task<> deleteTask(qint64 siteId, qint64 itemId, QPointer<QObject> screen);
 };
 
 } // namespace dx::money
