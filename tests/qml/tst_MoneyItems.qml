@@ -281,6 +281,31 @@ Item {
             waitForHeading(screen, "Lịch sử (1)")
         }
 
+        function test_the_note_keeps_at_most_400_characters() {
+            const screen = makeScreen("Lịch sử (2)")
+            const form = openForm(screen, null)
+            const note = findChild(form, "adjustment-note")
+            note.text = "a".repeat(450)
+            compare(note.text.length, 400)
+            form.sheet.close()
+        }
+
+        function test_a_failed_list_shows_the_error_view_and_retries() {
+            // The items cannot be read while their table is away.
+            TestSupport.exec("ALTER TABLE adjustments RENAME TO adjustments_away")
+            const screen = createTemporaryObject(screenComponent, root)
+            const error = findChild(screen, "money-items-error")
+            tryCompare(error, "visible", true)
+            compare(error.title, "Không đọc được dữ liệu")
+            compare(findChild(screen, "money-items-heading").visible, false)
+            // Workers are there, so adding stays possible.
+            compare(findChild(screen, "add-money-item").enabled, true)
+            TestSupport.exec("ALTER TABLE adjustments_away RENAME TO adjustments")
+            mouseClick(findChild(error, "emptyAction"))
+            waitForHeading(screen, "Lịch sử (2)")
+            compare(error.visible, false)
+        }
+
         function test_the_menu_edits_too() {
             const screen = makeScreen("Lịch sử (2)")
             chooseMenuEntry(screen, 1, "money-item-edit")
