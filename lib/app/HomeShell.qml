@@ -63,7 +63,7 @@ Item {
     function openMoneyItems() {
         Ui.clearMessageNow()
         if (navigator)
-            navigator.push(standInPage)
+            navigator.push(moneyItemsPage)
     }
 
     function openSiteForm() {
@@ -325,6 +325,10 @@ Item {
         AttendanceDayScreen {
             onOpenWorkers: shell.switchTab(2)
         }
+    }
+    Component {
+        id: moneyItemsPage
+        MoneyItemsScreen {}
     }
     Component {
         id: workersPage

@@ -1,8 +1,9 @@
 #include "db/stores.h"
 
-#include "db/write_rules.h"
-
+#include "app/amount_parser.h"
 #include "app/formatting.h"
+#include "db/errors.h"
+#include "db/write_rules.h"
 
 namespace dx::db {
 
@@ -59,6 +60,35 @@ std::vector<MoneyItem> MoneyItemsStore::ofSite(Connection& c, qint64 siteId) {
 Watched<std::vector<MoneyItem>>* MoneyItemsStore::watchOfSite(qint64 siteId, QObject* parent) {
     return db_.watch<std::vector<MoneyItem>>(
         {QStringLiteral("adjustments")}, [siteId](Connection& c) { return ofSite(c, siteId); }, parent);
+}
+
+qint64 MoneyItemsStore::save(Connection& c, qint64 siteId, const MoneyItemInput& input, std::optional<qint64> itemId) {
+    const bool knownType = input.type == QLatin1String("ADVANCE") || input.type == QLatin1String("BONUS");
+    if (!knownType || !isWholeAmount(input.amount) || input.amount == 0)
+        throw FormatError(QStringLiteral("Loại khoản hoặc số tiền không hợp lệ."));
+    const QString note = trimmedOrNull(input.note);
+    MoneyItemValues values;
+    values.projectId(siteId)
+        .workerId(input.workerId)
+        .date(format::dateKey(input.date))
+        .type(input.type)
+        .amount(input.amount)
+        .note(note.isNull() ? QVariant() : QVariant(note));
+    if (!itemId)
+        return insertValues(c, values);
+    requireExactlyOneRow(updateValues(c, values, QString::fromLatin1(kOneItemFilter), {*itemId, siteId}));
+    return *itemId;
+}
+
+QFuture<qint64> MoneyItemsStore::save(qint64 siteId, MoneyItemInput input, std::optional<qint64> itemId) {
+    return db_.run([siteId, input = std::move(input), itemId](Connection& c) { return save(c, siteId, input, itemId); });
+}
+
+QFuture<void> MoneyItemsStore::remove(qint64 siteId, qint64 itemId) {
+    return db_.run([siteId, itemId](Connection& c) {
+        requireExactlyOneRow(
+            deleteRows(c, QStringLiteral("adjustments"), QString::fromLatin1(kOneItemFilter), {itemId, siteId}));
+    });
 }
 
 } // namespace dx::db

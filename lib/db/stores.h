@@ -68,6 +68,16 @@ private:
     Database& db_;
 };
 
+// What the money item form saves: an advance ("ADVANCE") or a bonus
+// ("BONUS") of a worker on a day.
+struct MoneyItemInput {
+    qint64 workerId = 0;
+    QDate date;
+    QString type;
+    double amount = 0;
+    QString note;
+};
+
 class MoneyItemsStore {
 public:
     explicit MoneyItemsStore(Database& db) : db_(db) {}
@@ -77,6 +87,18 @@ public:
     static constexpr const char* kOneItemFilter = "id = ? AND project_id = ?";
     Watched<std::vector<MoneyItem>>* watchOfSite(qint64 siteId, QObject* parent = nullptr);
     static std::vector<MoneyItem> ofSite(Connection& c, qint64 siteId);
+
+    // Inserts a new item (no item id) or rewrites the item of this site in
+    // place; answers its id. An amount that is not a whole amount above 0, or
+    // a type other than "ADVANCE" and "BONUS", fails with FormatError "Loại
+    // khoản hoặc số tiền không hợp lệ."; an update that finds no row of this
+    // site fails with StateError "Bản ghi không còn tồn tại trong dự án này.".
+    // The note is stored trimmed, or NULL when nothing is left.
+    QFuture<qint64> save(qint64 siteId, MoneyItemInput input, std::optional<qint64> itemId);
+    static qint64 save(Connection& c, qint64 siteId, const MoneyItemInput& input, std::optional<qint64> itemId);
+    // Deletes the item of this site; a missing row fails with "Bản ghi không
+    // còn tồn tại trong dự án này." and announces nothing.
+    QFuture<void> remove(qint64 siteId, qint64 itemId);
 
 private:
     Database& db_;

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Dorvanex.Ui
 import Dorvanex.App
@@ -15,6 +16,11 @@ TestCase {
     Component {
         id: shellComponent
         HomeShell {}
+    }
+
+    Component {
+        id: navigatorComponent
+        StackView {}
     }
 
     function makeShell(width) {
@@ -109,6 +115,23 @@ TestCase {
         compare(findChild(shell, "action-add-site").visible, true)
         compare(findChild(shell, "action-money-items").visible, true)
         verify(!findChild(shell, "no-sites"))
+    }
+
+    function test_the_wallet_action_pushes_the_money_items_screen() {
+        TestSupport.exec("INSERT INTO projects (name) VALUES ('Nhà kho')")
+        waitForSites(1)
+        const navigator = createTemporaryObject(navigatorComponent, testCase, { width: 1280, height: 700 })
+        const shell = navigator.push(shellComponent, { navigator: navigator })
+        shell.switchTab(3)
+        waitForRendering(navigator)
+        mouseClick(findChild(shell, "action-money-items"))
+        tryCompare(navigator, "depth", 2)
+        tryCompare(navigator, "busy", false)
+        compare(navigator.currentItem.objectName, "money-items-screen")
+        compare(findChild(navigator.currentItem, "money-items-title").text, "Tạm ứng & phụ cấp")
+        mouseClick(findChild(navigator.currentItem, "money-items-back"))
+        tryCompare(navigator, "depth", 1)
+        compare(shell.tab, 3)
     }
 
     function test_back_returns_to_the_first_tab() {

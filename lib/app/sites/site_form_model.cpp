@@ -32,7 +32,7 @@ QStringList SiteFormModel::initialWeights() const {
 }
 
 void SiteFormModel::save(const QString& name, const QString& address, const QString& status, const QStringList& weights) {
-    if (busy_)
+    if (save_.busy())
         return;
     nameError_ = name.trimmed().isEmpty() ? QStringLiteral("Nhập tên công trình") : QString();
     std::array<double, 4> numbers{};
@@ -46,34 +46,12 @@ void SiteFormModel::save(const QString& name, const QString& address, const QStr
     emit stateChanged();
     if (!ok)
         return;
-    saveTask(name, address, status, numbers);
-}
-
-QCoro::Task<> SiteFormModel::saveTask(QString name, QString address, QString status, std::array<double, 4> weights) {
-    QPointer<SiteFormModel> self(this);
-    busy_ = true;
-    errorText_.clear();
-    emit stateChanged();
     const std::optional<qint64> id =
         editing() ? std::optional<qint64>(site_.value(QStringLiteral("id")).toLongLong()) : std::nullopt;
-    auto* context = app::AppContext::instance();
-    try {
-        // The future is made before the await: g++ 12 destroys temporaries of a
-        // co_await expression twice.
-        auto saving = saveSite(context->database(), SiteFormInput{name, address, status, weights}, id);
-        const qint64 savedId = co_await saving;
-        if (!self)
-            co_return;
-        busy_ = false;
-        emit stateChanged();
-        emit saved(savedId, !id.has_value());
-    } catch (...) {
-        if (!self)
-            co_return;
-        errorText_ = format::errorText(std::current_exception());
-        busy_ = false;
-        emit stateChanged();
-    }
+    save_.run(
+        this, [this] { emit stateChanged(); },
+        saveSite(app::AppContext::instance()->database(), SiteFormInput{name, address, status, numbers}, id),
+        [this, created = !id.has_value()](qint64 savedId) { emit saved(savedId, created); });
 }
 
 void SiteActions::deleteSite(qint64 siteId, QObject* screen) { deleteTask(siteId, screen); }

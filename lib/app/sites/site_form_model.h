@@ -1,6 +1,8 @@
 #pragma once
 // The state of the site form (create or edit) and its save; the sheet's
 // QML binds to it. Lives on the UI thread, as long as the sheet.
+#include "app/ui/form_save.h"
+
 #include <QObject>
 #include <QQmlEngine>
 #include <QVariantMap>
@@ -33,8 +35,8 @@ public:
     QString initialAddress() const;
     QString initialStatus() const;
     QStringList initialWeights() const;
-    bool busy() const { return busy_; }
-    QString errorText() const { return errorText_; }
+    bool busy() const { return save_.busy(); }
+    QString errorText() const { return save_.errorText(); }
     QString nameError() const { return nameError_; }
     QStringList weightErrors() const { return weightErrors_; }
 
@@ -48,11 +50,8 @@ signals:
     void saved(qint64 siteId, bool created);
 
 private:
-    QCoro::Task<> saveTask(QString name, QString address, QString status, std::array<double, 4> weights);
-
     QVariantMap site_;
-    bool busy_ = false;
-    QString errorText_;
+    ui::FormSave save_;
     QString nameError_;
     QStringList weightErrors_{QString(), QString(), QString(), QString()};
 };

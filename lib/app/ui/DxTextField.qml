@@ -18,6 +18,8 @@ ColumnLayout {
     property alias maximumLength: input.maximumLength
     property alias inputMethodHints: input.inputMethodHints
     property alias field: input
+    // The keyboard's action key, e.g. Qt.EnterKeyNext.
+    property int enterKeyType: Qt.EnterKeyDefault
     signal accepted()
 
     spacing: 6
@@ -41,6 +43,7 @@ ColumnLayout {
         rightPadding: control.suffix.length > 0 ? 15 + suffixText.implicitWidth + 8 : 15
         selectByMouse: true
         Accessible.name: control.label
+        EnterKey.type: control.enterKeyType
         onAccepted: control.accepted()
         background: Rectangle {
             radius: 14

@@ -103,4 +103,8 @@ std::shared_ptr<AppContext::SiteWorkers> AppContext::workersOfSite(qint64 siteId
     return workersOfSite_.get(siteId, [&] { return workers().watchOfSite(siteId); });
 }
 
+std::shared_ptr<AppContext::SiteMoneyItems> AppContext::moneyItemsOfSite(qint64 siteId) {
+    return moneyItemsOfSite_.get(siteId, [&] { return moneyItems().watchOfSite(siteId); });
+}
+
 } // namespace dx::app

@@ -92,6 +92,10 @@ public:
     // The workers of one site, active first, kept live.
     std::shared_ptr<SiteWorkers> workersOfSite(qint64 siteId);
 
+    using SiteMoneyItems = db::Watched<std::vector<db::MoneyItem>>;
+    // The money items of one site, newest first, kept live.
+    std::shared_ptr<SiteMoneyItems> moneyItemsOfSite(qint64 siteId);
+
 private:
     std::shared_ptr<platform::PreferencesStore> preferences_;
     std::optional<qint64> initialSiteId_;
@@ -108,6 +112,7 @@ private:
     ui::MessageHub messages_;
     FamilyCache<attendance::DayKey, DayAttendance> dayAttendance_;
     FamilyCache<qint64, SiteWorkers> workersOfSite_;
+    FamilyCache<qint64, SiteMoneyItems> moneyItemsOfSite_;
 };
 
 } // namespace dx::app

@@ -18,6 +18,8 @@ set(DX_UI_QML
   BottomActionBar.qml
   PrimaryButton.qml
   SearchField.qml
+  SegmentedChoice.qml
+  OptionsMenuButton.qml
   DownloadFileIcon.qml
   AppLogo.qml
   MessageBar.qml

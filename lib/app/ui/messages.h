@@ -40,4 +40,19 @@ QCoro::Task<> runAndReport(QPointer<QObject> screen, MessageHub* hub, Awaitable 
     }
 }
 
+// Runs the action; when the screen still exists afterwards, shows doneText,
+// or errorText of the failure when it failed.
+template <class Awaitable>
+QCoro::Task<> runAndAnnounce(QPointer<QObject> screen, MessageHub* hub, Awaitable action, QString doneText) {
+    QPointer<MessageHub> messages(hub);
+    try {
+        co_await action;
+        if (screen && messages)
+            messages->show(doneText);
+    } catch (...) {
+        if (screen && messages)
+            messages->show(format::errorText(std::current_exception()));
+    }
+}
+
 } // namespace dx::ui

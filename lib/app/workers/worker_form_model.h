@@ -1,11 +1,11 @@
 #pragma once
 // The state of the worker form (add or edit) and its save. Lives on the UI
 // thread, as long as the sheet.
+#include "app/ui/form_save.h"
+
 #include <QObject>
 #include <QQmlEngine>
 #include <QVariantMap>
-
-#include <qcoro/qcorotask.h>
 
 namespace dx::workers {
 
@@ -37,8 +37,8 @@ public:
     QString initialRate() const;
     QString initialPhone() const { return worker_.value(QStringLiteral("phone")).toString(); }
     bool initialActive() const { return !editing() || worker_.value(QStringLiteral("isActive")).toBool(); }
-    bool busy() const { return busy_; }
-    QString errorText() const { return errorText_; }
+    bool busy() const { return save_.busy(); }
+    QString errorText() const { return save_.errorText(); }
     QString nameError() const { return nameError_; }
     QString rateError() const { return rateError_; }
     QString phoneError() const { return phoneError_; }
@@ -54,12 +54,10 @@ signals:
     void saved(bool created);
 
 private:
-    QCoro::Task<> saveTask(QString name, QString role, QString phone, double rate, bool active);
-
     qint64 siteId_ = 0;
     QVariantMap worker_;
-    bool busy_ = false;
-    QString errorText_, nameError_, rateError_, phoneError_;
+    ui::FormSave save_;
+    QString nameError_, rateError_, phoneError_;
 };
 
 class WorkerActions : public QObject {
@@ -71,9 +69,6 @@ public:
     // Deletes the worker with their marks and money items and reports in the
     // Message bar; nothing is shown once `screen` has gone.
     Q_INVOKABLE void deleteWorker(qint64 workerId, qint64 siteId, QObject* screen);
-
-private:
-    QCoro::Task<> deleteTask(qint64 workerId, qint64 siteId, QPointer<QObject> screen);
 };
 
 } // namespace dx::workers
