@@ -15,6 +15,7 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -37,6 +38,8 @@ constexpr double kColumnWidths[] = {78, 46, 46, 46, 72};
 constexpr double kCellSideMargin = 5;
 constexpr double kHeadRowPadding = 4;
 constexpr double kGridLine = 0.4;
+// A note longer than this many lines is cut, so that a row always fits a page.
+constexpr int kMaxNoteLines = 8;
 
 const QColor kInk(0x1A, 0x11, 0x43);
 const QColor kGrey(0x6B, 0x65, 0x80);
@@ -101,8 +104,12 @@ public:
         painter_->setPen(s.colour);
         painter_->drawText(device(r), flags, text);
     }
+    // Wrapped inside r; what does not fit is cut off at its edges.
     void wrappedText(const QRectF& r, const Style& s, int flags, const QString& text) {
+        painter_->save();
+        painter_->setClipRect(device(r));
         this->text(r, s, flags | kWrap, text);
+        painter_->restore();
     }
     void fill(const QRectF& r, const QColor& colour, double radius = 0) {
         painter_->setPen(Qt::NoPen);
@@ -125,7 +132,7 @@ public:
     void image(const QRectF& r, const QImage& image) { painter_->drawImage(device(r), image); }
 
 private:
-    static constexpr int kWrap = Qt::TextWordWrap | Qt::TextWrapAnywhere;
+    static constexpr int kWrap = Qt::TextWordWrap;
     QRectF device(const QRectF& r) const { return {r.x() * k_, r.y() * k_, r.width() * k_, r.height() * k_}; }
 
     QPaintDevice& device_;
@@ -348,7 +355,7 @@ private:
         QString note = mark.note ? mark.note->simplified() : QString();
         if (note.isEmpty() && !mark.morning && !mark.afternoon && !mark.evening)
             note = QStringLiteral("Vắng");
-        const QString cells[] = {
+        std::vector<QString> cells = {
             format::shortDate(QDate::fromString(date, Qt::ISODate)),
             mark.morning ? QStringLiteral("X") : QStringLiteral("-"),
             mark.afternoon ? QStringLiteral("X") : QStringLiteral("-"),
@@ -357,14 +364,16 @@ private:
             note,
         };
         const double textW = noteWidth() - 2 * kCellSideMargin;
-        const double textH = note.isEmpty() ? s_.cell.lineHeight
-                                            : std::max(s_.cell.lineHeight, sheet_.wrappedHeight(s_.cell, note, textW));
+        const double noteH = note.isEmpty() ? 0 : sheet_.wrappedHeight(s_.cell, note, textW);
+        const double maxNoteH = kMaxNoteLines * s_.cell.lineHeight;
+        const double textH = std::clamp(noteH, s_.cell.lineHeight, maxNoteH);
+        // A note that is cut shows its beginning.
+        const int noteAlign = Qt::AlignLeft | (noteH > maxNoteH ? Qt::AlignTop : Qt::AlignVCenter);
         Block b;
         b.tableRow = true;
         b.height = 2 * cellPadding_ + textH;
         const bool shaded = index % 2 == 1;
-        b.paint = [this, cells = std::vector<QString>(std::begin(cells), std::end(cells)), shaded,
-                   h = b.height](Sheet& sheet, double top) {
+        b.paint = [this, cells = std::move(cells), shaded, noteAlign, h = b.height](Sheet& sheet, double top) {
             if (shaded)
                 sheet.fill({kMarginLeft, top, kContentWidth, h}, kRowShade);
             const double inner = h - 2 * cellPadding_;
@@ -372,7 +381,7 @@ private:
                 const QRectF r(columnLeft(c) + kCellSideMargin, top + cellPadding_,
                                columnWidth(c) - 2 * kCellSideMargin, inner);
                 if (c == 5)
-                    sheet.wrappedText(r, s_.cell, Qt::AlignLeft | Qt::AlignVCenter, cells[c]);
+                    sheet.wrappedText(r, s_.cell, noteAlign, cells[c]);
                 else
                     sheet.text(r, c == 4 ? s_.cellUnits : s_.cell, Qt::AlignHCenter | Qt::AlignVCenter, cells[c]);
             }

@@ -222,6 +222,23 @@ TEST(PayslipDocument, DataCellsTightenAsTheMonthFills) {
     EXPECT_EQ(build(month, {1}).pageCount, 1);
 }
 
+TEST(PayslipDocument, ALongNoteWrapsInItsCellAndAnEndlessOneIsCut) {
+    const QString longNote = QStringLiteral("Làm thêm phần cốp pha tầng hai, chờ xe bê tông đến muộn nên ở lại đến tối");
+    DateMarks marks;
+    marks.insert("2024-05-01", {true, false, false, longNote});
+    marks.insert("2024-05-02", {true, false, false, QStringLiteral("bắt đầu ") + QString("rất dài ").repeated(3000)});
+    auto s = summaryOf(2, {{worker(1, "An"), marks}});
+    const auto doc = build(s, {1});
+    EXPECT_EQ(doc.pageCount, 1);
+    const QString text = Poppler(doc.bytes).text();
+    // Wrapped: the whole note is there, over more than one line.
+    EXPECT_TRUE(text.simplified().contains(longNote));
+    EXPECT_FALSE(text.contains(longNote));
+    EXPECT_TRUE(text.contains("bắt đầu"));
+    EXPECT_LT(text.count(QStringLiteral("rất dài")), 200);
+    expectContainsAll(text, {"THỰC LĨNH", "Trang 1 / 1"});
+}
+
 TEST(PayslipDocument, FileNames) {
     auto s = summaryOf(1, {{worker(1, "Đỗ Minh Khang"), {}}, {worker(2, "Lê Văn Tám"), {}}, {worker(3, "!!! ... ?"), {}},
                            {worker(4, "  Phạm Thu-Hà (tổ 2) "), {}}});
