@@ -104,8 +104,10 @@ public:
         painter_->setPen(s.colour);
         painter_->drawText(device(r), flags, text);
     }
-    // Wrapped inside r; what does not fit is cut off at its edges.
-    void wrappedText(const QRectF& r, const Style& s, int flags, const QString& text) {
+    // Wrapped inside r; with cut, what does not fit is cut off at its edges.
+    void wrappedText(const QRectF& r, const Style& s, int flags, const QString& text, bool cut) {
+        if (!cut)
+            return this->text(r, s, flags | kWrap, text);
         painter_->save();
         painter_->setClipRect(device(r));
         this->text(r, s, flags | kWrap, text);
@@ -368,22 +370,26 @@ private:
         const double maxNoteH = kMaxNoteLines * s_.cell.lineHeight;
         const double textH = std::clamp(noteH, s_.cell.lineHeight, maxNoteH);
         // A note that is cut shows its beginning.
-        const int noteAlign = Qt::AlignLeft | (noteH > maxNoteH ? Qt::AlignTop : Qt::AlignVCenter);
+        const bool noteCut = noteH > maxNoteH;
+        const int noteAlign = Qt::AlignLeft | (noteCut ? Qt::AlignTop : Qt::AlignVCenter);
         Block b;
         b.tableRow = true;
         b.height = 2 * cellPadding_ + textH;
         const bool shaded = index % 2 == 1;
-        b.paint = [this, cells = std::move(cells), shaded, noteAlign, h = b.height](Sheet& sheet, double top) {
+        b.paint = [this, cells = std::move(cells), shaded, noteAlign, noteCut, h = b.height](Sheet& sheet,
+                                                                                             double top) {
             if (shaded)
                 sheet.fill({kMarginLeft, top, kContentWidth, h}, kRowShade);
             const double inner = h - 2 * cellPadding_;
             for (int c = 0; c < 6; ++c) {
                 const QRectF r(columnLeft(c) + kCellSideMargin, top + cellPadding_,
                                columnWidth(c) - 2 * kCellSideMargin, inner);
-                if (c == 5)
-                    sheet.wrappedText(r, s_.cell, noteAlign, cells[c]);
-                else
+                if (c == 5) {
+                    if (!cells[c].isEmpty())
+                        sheet.wrappedText(r, s_.cell, noteAlign, cells[c], noteCut);
+                } else {
                     sheet.text(r, c == 4 ? s_.cellUnits : s_.cell, Qt::AlignHCenter | Qt::AlignVCenter, cells[c]);
+                }
             }
             paintGrid(sheet, top, h);
         };
