@@ -66,6 +66,14 @@ Item {
             navigator.push(moneyItemsPage)
     }
 
+    // The backup sheet; what it closes with is shown in the Message bar.
+    function openBackup() {
+        Ui.openSheet(backupSheetComponent, {}, function(text) {
+            if (typeof text === "string" && text.length > 0)
+                Ui.showMessage(text)
+        })
+    }
+
     function openSiteForm() {
         Sites.openSiteForm(null)
     }
@@ -240,7 +248,7 @@ Item {
                     onItemChanged: shell.attendanceLeaveCheck = item && item.leaveCheck ? item.leaveCheck : null
                     sourceComponent: {
                         if (shell.tab === 0)
-                            return standInPage
+                            return homeStandIn
                         if (shell.sites.status === SitesState.Failed)
                             return sitesError
                         if (shell.sites.status === SitesState.Loading)
@@ -319,6 +327,23 @@ Item {
     Component {
         id: standInPage
         LoadingView { objectName: "page-stand-in" }
+    }
+    Component {
+        id: backupSheetComponent
+        BackupSheet {}
+    }
+    // Until the dashboard comes, the first tab holds only its backup shortcut.
+    Component {
+        id: homeStandIn
+        Item {
+            objectName: "home-stand-in"
+            OutlinedButton {
+                objectName: "open-backup"
+                anchors.centerIn: parent
+                text: "Sao lưu và khôi phục"
+                onClicked: shell.openBackup()
+            }
+        }
     }
     Component {
         id: attendancePage

@@ -3,7 +3,10 @@
 // case seed the database and read the preferences.
 #include "app/app_start.h"
 #include "app/ui/app_context.h"
+#include "fake_platform.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
@@ -16,7 +19,29 @@ Q_IMPORT_QML_PLUGIN(Dorvanex_UiPlugin)
 class TestSupport : public QObject {
     Q_OBJECT
 public:
-    explicit TestSupport(dx::app::AppContext* context) : context_(context) {}
+    TestSupport(dx::app::AppContext* context, std::shared_ptr<dx::test::FakeFileDialogs> dialogs)
+        : context_(context), dialogs_(std::move(dialogs)) {}
+
+    // The next open or save dialog answers this path; an empty one cancels.
+    Q_INVOKABLE void answerOpenDialog(const QString& path) {
+        dialogs_->openAnswers.push_back(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
+    }
+    Q_INVOKABLE void answerSaveDialog(const QString& path) {
+        dialogs_->saveAnswers.push_back(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
+    }
+    // The dialogs opened so far ("open:db", "save:<name>:db"), and forgets them.
+    Q_INVOKABLE QStringList takeDialogCalls() {
+        const QStringList calls = dialogs_->calls;
+        dialogs_->calls.clear();
+        dialogs_->openAnswers.clear();
+        dialogs_->saveAnswers.clear();
+        return calls;
+    }
+    // A folder of this run for files the cases make.
+    Q_INVOKABLE QString scratchFolder() const { return scratch_.path(); }
+    Q_INVOKABLE QString databaseFile() const { return context_->database().filePath(); }
+    Q_INVOKABLE bool fileExists(const QString& path) const { return QFileInfo::exists(path); }
+    Q_INVOKABLE void removeFile(const QString& path) const { QFile::remove(path); }
 
     // Runs SQL on the context's database and waits for it.
     Q_INVOKABLE void exec(const QString& sql) { context_->database().execute(sql).waitForFinished(); }
@@ -29,6 +54,8 @@ public:
 
 private:
     dx::app::AppContext* context_;
+    std::shared_ptr<dx::test::FakeFileDialogs> dialogs_;
+    QTemporaryDir scratch_;
 };
 
 class Setup : public QObject {
@@ -41,15 +68,17 @@ public slots:
         if (!context_) {
             context_ = std::make_unique<dx::app::AppContext>(dx::app::AppContext::Overrides{
                 std::make_shared<dx::platform::FilePreferencesStore>(dir_.filePath(QStringLiteral("prefs.json"))),
-                std::nullopt, dir_.filePath(QStringLiteral("dorvanex.db")), {}});
+                std::nullopt, dir_.filePath(QStringLiteral("dorvanex.db")), {}, dialogs_,
+                std::make_shared<dx::test::FakeShareService>()});
             dx::app::AppContext::setInstance(context_.get());
-            support_ = std::make_unique<TestSupport>(context_.get());
+            support_ = std::make_unique<TestSupport>(context_.get(), dialogs_);
         }
         qmlRegisterSingletonInstance("Dorvanex.TestSupport", 1, 0, "TestSupport", support_.get());
     }
 
 private:
     QTemporaryDir dir_;
+    std::shared_ptr<dx::test::FakeFileDialogs> dialogs_ = std::make_shared<dx::test::FakeFileDialogs>();
     std::unique_ptr<dx::app::AppContext> context_;
     std::unique_ptr<TestSupport> support_;
 };

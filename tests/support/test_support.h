@@ -11,6 +11,9 @@
 #include <QThread>
 
 #include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
 
 namespace dx::test {
 
@@ -31,6 +34,41 @@ T await(QFuture<T> future, int timeoutMs = 20000) {
         future.waitForFinished();
     else
         return future.result();
+}
+
+// Runs the event loop until the task has finished and returns its result
+// (rethrowing its failure). QCoro::waitFor does not come back here for a task
+// that finished before it was asked.
+template <class T>
+T awaitTask(QCoro::Task<T>& task, int timeoutMs = 20000) {
+    bool done = false;
+    std::exception_ptr failure;
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+    auto watcher = [&]() -> QCoro::Task<> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await task;
+                result = true;
+            } else {
+                result = co_await task;
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+    }();
+    QElapsedTimer timer;
+    timer.start();
+    while (!done && timer.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::usleep(200);
+    }
+    if (!done)
+        throw std::runtime_error("task did not finish in time");
+    if (failure)
+        std::rethrow_exception(failure);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*result);
 }
 
 // Runs the event loop until pred holds or the time is up; answers pred().

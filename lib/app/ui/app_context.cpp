@@ -17,7 +17,11 @@ AppContext* AppContext::create(QQmlEngine*, QJSEngine*) {
 }
 
 AppContext::AppContext(Overrides overrides, QObject* parent)
-    : QObject(parent), preferences_(std::move(overrides.preferences)), initialSiteId_(overrides.initialSiteId),
+    : QObject(parent), preferences_(std::move(overrides.preferences)),
+      fileDialogs_(overrides.fileDialogs ? std::move(overrides.fileDialogs)
+                                         : std::make_shared<platform::QtFileDialogs>()),
+      share_(overrides.share ? std::move(overrides.share) : std::make_shared<platform::UnavailableShareService>()),
+      initialSiteId_(overrides.initialSiteId),
       databasePath_(std::move(overrides.databasePath)),
       clock_(overrides.clock ? std::move(overrides.clock) : attendance::TodayProvider::Clock(&QDateTime::currentDateTime)) {}
 

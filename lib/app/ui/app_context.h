@@ -10,6 +10,7 @@
 #include "core/sync/sync_controller.h"
 #include "db/database.h"
 #include "db/stores.h"
+#include "platform/file_dialogs.h"
 #include "platform/preferences.h"
 
 #include <QObject>
@@ -60,6 +61,9 @@ public:
         std::optional<QString> databasePath;
         // Tests set the time.
         attendance::TodayProvider::Clock clock;
+        // Tests answer the file dialogs and the share service; the program uses the system's.
+        std::shared_ptr<platform::FileDialogs> fileDialogs;
+        std::shared_ptr<platform::ShareService> share;
     };
     explicit AppContext(Overrides overrides, QObject* parent = nullptr);
     ~AppContext() override;
@@ -70,6 +74,8 @@ public:
     static AppContext* instance();
 
     platform::PreferencesStore* preferences() const { return preferences_.get(); }
+    platform::FileDialogs& fileDialogs() const { return *fileDialogs_; }
+    platform::ShareService& share() const { return *share_; }
     std::optional<qint64> initialSiteId() const { return initialSiteId_; }
 
     // Built on first read and closed when the context goes.
@@ -98,6 +104,8 @@ public:
 
 private:
     std::shared_ptr<platform::PreferencesStore> preferences_;
+    std::shared_ptr<platform::FileDialogs> fileDialogs_;
+    std::shared_ptr<platform::ShareService> share_;
     std::optional<qint64> initialSiteId_;
     std::optional<QString> databasePath_;
     attendance::TodayProvider::Clock clock_;
