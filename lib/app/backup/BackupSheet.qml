@@ -35,6 +35,7 @@ ColumnLayout {
         text: "Sao lưu và khôi phục"
         textStyle: Theme.heading20
         Layout.fillWidth: true
+        Layout.topMargin: 14
     }
 
     DxText {
