@@ -217,7 +217,8 @@ protected:
     RunResult run(const RunOptions& options) {
         RunResult result;
         QTemporaryDir folder;
-        for (const char* name : {"Dorvanex.exe", "dorvanex_engine.dll", "dwmapi.dll", "launch_with_invalid_arguments.exe"})
+        for (const char* name : {"Dorvanex.exe", "dorvanex_engine.dll", "dwmapi.dll", "launch_with_invalid_arguments.exe",
+                                 "convert_arguments.exe"})
             if (!QFile::copy(kProgramFolder + QLatin1Char('/') + QLatin1String(name), folder.filePath(QLatin1String(name))))
                 ADD_FAILURE() << "cannot copy " << name;
         const QString logPath = folder.filePath(QStringLiteral("engine-log.txt"));
@@ -401,6 +402,32 @@ TEST_F(WindowsRunner, PassesArgumentsThatAreNotValidUtf16AsEmptyTexts) {
     for (const LogLine& line : result.log.named(QStringLiteral("argument")))
         received.append(QString::fromStdString(unhex(line.words.value(1))));
     EXPECT_EQ(texts(received), std::vector<std::string>({"", "ok", "", "", "\xF0\x9F\x98\x80"}));
+}
+
+TEST_F(WindowsRunner, ConvertsAtMostTheFirst32767UnitsOfAnArgument) {
+    RunOptions options;
+    options.program = QStringLiteral("convert_arguments.exe");
+    const RunResult result = run(options);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    QMap<QString, std::string> converted;
+    for (const LogLine& line : result.log.named(QStringLiteral("converted")))
+        converted.insert(line.words.value(0), unhex(line.words.value(1)));
+    std::string twoByte;
+    for (int i = 0; i < 32767; ++i)
+        twoByte += "\xC3\xA9";
+    // Compared whole, without printing 32,767 characters on a failure.
+    const auto same = [&](const char* label, const std::string& expected) {
+        const std::string actual = converted.value(label);
+        EXPECT_TRUE(actual == expected) << label << ": " << actual.size() << " bytes, not " << expected.size();
+    };
+    same("longer_than_the_limit", std::string(32767, 'a'));
+    same("two_byte_characters_up_to_the_limit", twoByte);
+    // Cut between the halves of a pair, the rest is not valid UTF-16.
+    EXPECT_TRUE(converted.contains("pair_split_by_the_limit"));
+    EXPECT_EQ(converted.value("pair_split_by_the_limit", "missing"), "");
+    same("pair_within_the_limit", std::string(32765, 'a') + "\xF0\x9F\x98\x80");
+    EXPECT_EQ(converted.value("null", "missing"), "");
 }
 
 TEST_F(WindowsRunner, EndsWithOneWhenTheEngineCannotMakeItsView) {
