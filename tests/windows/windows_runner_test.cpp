@@ -21,6 +21,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
@@ -257,6 +258,20 @@ protected:
         return result;
     }
 
+    // Runs one of the helper programs, which must end with 0, and answers the
+    // log lines of that name as (first word, second word decoded).
+    std::vector<std::pair<std::string, std::string>> runHelper(const QString& program, const char* lineName) {
+        RunOptions options;
+        options.program = program;
+        const RunResult result = run(options);
+        EXPECT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 0);
+        std::vector<std::pair<std::string, std::string>> found;
+        for (const LogLine& line : result.log.named(QString::fromLatin1(lineName)))
+            found.emplace_back(line.words.value(0).toStdString(), unhex(line.words.value(1)));
+        return found;
+    }
+
     std::string logText(const RunResult& result) { return result.log.names().join(QLatin1Char(' ')).toStdString(); }
 };
 
@@ -393,26 +408,16 @@ TEST_F(WindowsRunner, PassesItsArgumentsToTheEngineAsUtf8) {
 TEST_F(WindowsRunner, PassesArgumentsThatAreNotValidUtf16AsEmptyTexts) {
     // The launcher starts the program with lone surrogates, an empty argument
     // and a character outside the basic plane (see the launcher).
-    RunOptions options;
-    options.program = QStringLiteral("launch_with_invalid_arguments.exe");
-    const RunResult result = run(options);
-    ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 0);
-    QStringList received;
-    for (const LogLine& line : result.log.named(QStringLiteral("argument")))
-        received.append(QString::fromStdString(unhex(line.words.value(1))));
-    EXPECT_EQ(texts(received), std::vector<std::string>({"", "ok", "", "", "\xF0\x9F\x98\x80"}));
+    std::vector<std::string> received;
+    for (const auto& [index, text] : runHelper(QStringLiteral("launch_with_invalid_arguments.exe"), "argument"))
+        received.push_back(text);
+    EXPECT_EQ(received, std::vector<std::string>({"", "ok", "", "", "\xF0\x9F\x98\x80"}));
 }
 
 TEST_F(WindowsRunner, ConvertsAtMostTheFirst32767UnitsOfAnArgument) {
-    RunOptions options;
-    options.program = QStringLiteral("convert_arguments.exe");
-    const RunResult result = run(options);
-    ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 0);
     QMap<QString, std::string> converted;
-    for (const LogLine& line : result.log.named(QStringLiteral("converted")))
-        converted.insert(line.words.value(0), unhex(line.words.value(1)));
+    for (const auto& [label, text] : runHelper(QStringLiteral("convert_arguments.exe"), "converted"))
+        converted.insert(QString::fromStdString(label), text);
     std::string twoByte;
     for (int i = 0; i < 32767; ++i)
         twoByte += "\xC3\xA9";
