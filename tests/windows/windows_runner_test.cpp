@@ -385,6 +385,17 @@ TEST_F(WindowsRunner, RegistersThePluginsInOrderBeforeAskingForTheFirstFrame) {
     EXPECT_LT(firstPlugin + 4, result.log.indexOf(QStringLiteral("next_frame_callback")));
 }
 
+TEST_F(WindowsRunner, OpensNoConsoleWithoutADebuggerOrAParentConsole) {
+    // Started from a pipe, as a double-click starts it: no console to attach to.
+    const RunResult result = run({});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    const auto created = result.log.first(QStringLiteral("view_controller_create"));
+    ASSERT_TRUE(created.has_value()) << logText(result);
+    EXPECT_EQ(created->fields.value("console"), "0");
+    EXPECT_FALSE(result.log.first(QStringLiteral("resync_output_streams")).has_value());
+}
+
 TEST_F(WindowsRunner, PassesItsArgumentsToTheEngineAsUtf8) {
     const QStringList arguments{"Nguyễn Văn Ánh", "", "hai từ", "日本語", "--site=Đà Nẵng"};
     RunOptions options;

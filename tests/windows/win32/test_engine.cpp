@@ -269,7 +269,8 @@ DxViewController* dx_view_controller_create(int width, int height, const DxEngin
         return nullptr;
     const std::string fail = environment(L"DORVANEX_TEST_ENGINE_FAIL");
     logLine("view_controller_create width=" + std::to_string(width) + " height=" + std::to_string(height) +
-            " fail=" + (fail.empty() ? "none" : fail));
+            " fail=" + (fail.empty() ? "none" : fail) +
+            " console=" + std::to_string(GetConsoleWindow() ? 1 : 0));
     if (fail == "controller")
         return nullptr;
 
