@@ -36,8 +36,8 @@ void openConsole() {
 } // namespace
 
 int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
-    // Output goes to the console the program was started from, if any; a
-    // debugger without one gets a new console.
+    // Joins the console of the program that started this one, if any; under
+    // a debugger without one, a console of its own receives the output.
     if (!AttachConsole(ATTACH_PARENT_PROCESS) && IsDebuggerPresent())
         openConsole();
 
