@@ -2,6 +2,7 @@
 // engine running the application's entry, and the view is the application's
 // root window (a QQuickWindow), which the host places and shows.
 #include "dorvanex_engine.h"
+#include "engine_records.h"
 #include "window_geometry.h"
 
 #include "app/app_start.h"
@@ -29,21 +30,11 @@ Q_IMPORT_QML_PLUGIN(Dorvanex_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Dorvanex_AttendancePlugin)
 Q_IMPORT_QML_PLUGIN(Dorvanex_UiPlugin)
 
-struct DxEngineProject {
-    std::string dataFolder;
-    std::vector<std::string> arguments;
-};
-
-struct DxPluginRegistrar {
-    std::string name;
-};
-
 struct DxEngine {
     std::string dataFolder;
     std::vector<std::string> arguments;
-    std::vector<std::unique_ptr<DxPluginRegistrar>> registrars;
-    DxNextFrameCallback nextFrame = nullptr;
-    void* nextFrameData = nullptr;
+    dx::engine::PluginRegistrars registrars;
+    dx::engine::NextFrameCallback nextFrame;
     bool reportFirstFrame = false;
     bool firstFrameShown = false;
     // Frames are announced on the render thread; this brings them to the UI thread.
@@ -74,9 +65,7 @@ void DxEngine::frameShown() {
             std::fflush(stderr);
         }
     }
-    // Taken before the call: the callback may set the next one or end the engine.
-    if (auto callback = std::exchange(nextFrame, nullptr))
-        callback(std::exchange(nextFrameData, nullptr));
+    nextFrame.run();
 }
 
 DxEngine::~DxEngine() {
@@ -147,18 +136,6 @@ DxViewController* createViewController(int width, int height, const DxEngineProj
 
 extern "C" {
 
-DxEngineProject* dx_engine_project_create(const char* data_folder, int argument_count,
-                                          const char* const* arguments) {
-    if (!data_folder)
-        return nullptr;
-    auto* project = new DxEngineProject{data_folder, {}};
-    for (int i = 0; arguments && i < argument_count; ++i)
-        project->arguments.emplace_back(arguments[i] ? arguments[i] : "");
-    return project;
-}
-
-void dx_engine_project_destroy(DxEngineProject* project) { delete project; }
-
 DxViewController* dx_view_controller_create(int width, int height, const DxEngineProject* project) {
     if (!project || width < 1 || height < 1 || !guiApplication())
         return nullptr;
@@ -201,31 +178,20 @@ DxNativeWindow dx_view_get_native_window(DxView* view) {
 }
 
 DxPluginRegistrar* dx_engine_get_plugin_registrar(DxEngine* engine, const char* plugin_name) {
-    if (!engine || !plugin_name || !*plugin_name)
-        return nullptr;
-    for (const auto& registrar : engine->registrars) {
-        if (registrar->name == plugin_name)
-            return registrar.get();
-    }
     // The platform services are Qt's own here and the application reaches them
     // directly; the registrar only records that the host asked for them.
-    engine->registrars.push_back(std::make_unique<DxPluginRegistrar>(DxPluginRegistrar{plugin_name}));
-    return engine->registrars.back().get();
+    return engine ? engine->registrars.get(plugin_name) : nullptr;
 }
 
-size_t dx_engine_registered_plugin_count(DxEngine* engine) { return engine ? engine->registrars.size() : 0; }
+size_t dx_engine_registered_plugin_count(DxEngine* engine) { return engine ? engine->registrars.count() : 0; }
 
 const char* dx_engine_registered_plugin_name(DxEngine* engine, size_t index) {
-    if (!engine || index >= engine->registrars.size())
-        return nullptr;
-    return engine->registrars[index]->name.c_str();
+    return engine ? engine->registrars.name(index) : nullptr;
 }
 
 void dx_engine_set_next_frame_callback(DxEngine* engine, DxNextFrameCallback callback, void* user_data) {
-    if (!engine)
-        return;
-    engine->nextFrame = callback;
-    engine->nextFrameData = callback ? user_data : nullptr;
+    if (engine)
+        engine->nextFrame.set(callback, user_data);
 }
 
 void dx_engine_reload_system_fonts(DxEngine* engine) {
@@ -243,9 +209,7 @@ const char* dx_engine_data_folder(DxEngine* engine) { return engine ? engine->da
 size_t dx_engine_argument_count(DxEngine* engine) { return engine ? engine->arguments.size() : 0; }
 
 const char* dx_engine_argument(DxEngine* engine, size_t index) {
-    if (!engine || index >= engine->arguments.size())
-        return nullptr;
-    return engine->arguments[index].c_str();
+    return engine ? dx::engine::argumentAt(engine->arguments, index) : nullptr;
 }
 
 unsigned dx_monitor_dpi_at_point(int x, int y) {
