@@ -13,6 +13,7 @@
 
 using namespace dx;
 using namespace dx::sync;
+using dx::test::expectSyncDataError;
 using dx::test::run;
 
 namespace {
@@ -24,16 +25,6 @@ const QString kPin = QStringLiteral("0123456789abcdef0123456789abcdef0123456789a
 Json storedRecord() {
     return Json{{"pair", kPair.toStdString()}, {"token", kToken.toStdString()}, {"address", "192.168.1.10"},
                 {"pin", kPin.toStdString()},   {"adapter", "Wi-Fi"}};
-}
-
-
-void expectSyncDataError(const std::function<void()>& action) {
-    try {
-        action();
-        ADD_FAILURE() << "no failure";
-    } catch (const FormatError& e) {
-        EXPECT_EQ(e.message(), kSyncDataErrorText);
-    }
 }
 
 } // namespace

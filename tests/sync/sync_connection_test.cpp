@@ -18,6 +18,7 @@
 
 using namespace dx;
 using namespace dx::sync;
+using dx::test::expectSyncDataError;
 using dx::test::run;
 
 namespace {
@@ -102,6 +103,21 @@ TEST_F(SyncConnectionTls, ASessionOpensPlainThenTurnsToFlaggedFrames) {
     client->send(Json{{"op", "ack"}});
     EXPECT_EQ(run(computer->nextMessage(10)), body);
     EXPECT_EQ(run(computer->nextMessage(5)), (Json{{"op", "ack"}}));
+
+    // An uncompressed frame many times the socket's read buffer.
+    const Json wide{{"op", "reply"}, {"pad", std::string(3000000, 'x')}};
+    client->writeFrame('\x00' + QByteArray::fromStdString(serialise(wide)));
+    EXPECT_EQ(run(computer->nextMessage(10)), wide);
+}
+
+TEST_F(SyncConnectionTls, WhatThePeerSendsWhileNobodyReadsWaitsOutsideOurBuffers) {
+    ASSERT_TRUE(connectPinned(pin));
+    const QByteArray junk(32 * 1024 * 1024, ' ');
+    client->socket()->write(junk);
+    test::settle(500);
+    // Our buffer plus at most one decrypted record beyond it.
+    EXPECT_LE(computer->socket()->bytesAvailable(), 512 * 1024);
+    EXPECT_GT(client->socket()->bytesToWrite() + client->socket()->encryptedBytesToWrite(), 0);
 }
 
 TEST_F(SyncConnectionTls, AWrongPinIsRefused) {
@@ -165,12 +181,7 @@ TEST_F(SyncConnectionTls, AnOversizedFrameBeforeReadyEndsTheStream) {
     // The peer announces 4097 bytes before the session is ready.
     client->socket()->write(QByteArray("\x00\x00\x10\x01", 4));
     client->socket()->write(QByteArray(4097, ' '));
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        try {
-            run(computer->nextMessage(5));
-            FAIL() << "no failure";
-        } catch (const FormatError& e) {
-            EXPECT_EQ(e.message(), kSyncDataErrorText);
-        }
-    }
+    // The failure ends the stream for good.
+    for (int attempt = 0; attempt < 2; ++attempt)
+        expectSyncDataError([&] { run(computer->nextMessage(5)); });
 }

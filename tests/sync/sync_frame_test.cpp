@@ -2,6 +2,8 @@
 
 #include <QProcess>
 
+#include "wire_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +11,7 @@
 
 using namespace dx;
 using namespace dx::sync;
+using dx::test::expectSyncDataError;
 
 namespace {
 
@@ -47,15 +50,6 @@ std::vector<Json> readAll(const QByteArray& stream, qsizetype chunk, bool ready)
     }
     EXPECT_FALSE(reader.midFrame());
     return messages;
-}
-
-void expectSyncDataError(const std::function<void()>& action) {
-    try {
-        action();
-        ADD_FAILURE() << "no failure";
-    } catch (const FormatError& e) {
-        EXPECT_EQ(e.message(), kSyncDataErrorText);
-    }
 }
 
 } // namespace

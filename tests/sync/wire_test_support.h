@@ -1,10 +1,13 @@
 #pragma once
-// Runs a QCoro task to its end in a nested event loop and gives its result,
-// rethrowing its failure here. (QCoro::waitFor alone never returns when the
-// task fails.)
+// Helpers of the sync wire tests.
+#include "core/sync/sync_json.h"
+
 #include <QCoro/QCoroTask>
 
+#include <gtest/gtest.h>
+
 #include <exception>
+#include <functional>
 #include <optional>
 #include <type_traits>
 
@@ -28,6 +31,9 @@ inline QCoro::Task<void> settleVoid(QCoro::Task<void> task, std::exception_ptr& 
 }
 } // namespace detail
 
+// Runs a QCoro task to its end in a nested event loop and gives its result,
+// rethrowing its failure here. (QCoro::waitFor alone never returns when the
+// task fails.)
 template <class T>
 T run(QCoro::Task<T> task) {
     std::exception_ptr error;
@@ -41,6 +47,16 @@ T run(QCoro::Task<T> task) {
         if (error)
             std::rethrow_exception(error);
         return std::move(*result);
+    }
+}
+
+// The action fails with the sync data error.
+inline void expectSyncDataError(const std::function<void()>& action) {
+    try {
+        action();
+        ADD_FAILURE() << "no failure";
+    } catch (const FormatError& e) {
+        EXPECT_EQ(e.message(), sync::kSyncDataErrorText);
     }
 }
 

@@ -14,10 +14,15 @@ namespace dx::sync {
 namespace {
 // The weight that sends work to the background runner.
 constexpr qint64 kBackground = ui::kInPlaceComputationLimit + 1;
+constexpr qint64 kSocketReadBuffer = 256 * 1024;
 }
 
 SyncConnection::SyncConnection(QSslSocket* socket, QObject* parent) : QObject(parent), socket_(socket) {
     socket->setParent(this);
+    // Bytes a peer sends while nobody pulls stay in the network's buffers
+    // (TCP holds the peer back), not in ours: before the session is ready the
+    // peer is not yet known.
+    socket->setReadBufferSize(kSocketReadBuffer);
     // Failures are picked up by the reader; none escape through signals.
     connect(socket, &QIODevice::readyRead, this, &SyncConnection::pump);
     connect(socket, &QAbstractSocket::disconnected, this, &SyncConnection::pump);
