@@ -76,6 +76,24 @@ TEST_F(LanIdentityTest, CertificateStructure) {
         openssl({"verify", "-CAfile", certificate, "-attime", QString::number(kNow), certificate}, &code);
     EXPECT_EQ(code, 0) << verified.toStdString();
     EXPECT_TRUE(verified.contains(QStringLiteral(": OK")));
+    // Already valid for a peer whose clock runs a day behind; not a second earlier.
+    openssl({"verify", "-CAfile", certificate, "-attime", QString::number(kNow - 86400), certificate}, &code);
+    EXPECT_EQ(code, 0);
+    openssl({"verify", "-CAfile", certificate, "-attime", QString::number(kNow - 86401), certificate}, &code);
+    EXPECT_NE(code, 0);
+}
+
+TEST(LanIdentity, GeneratedInTheBackground) {
+    auto generating = generateLanIdentity();
+    generating.waitForFinished();
+    const LanIdentity identity = generating.result();
+    EXPECT_FALSE(QSslKey(identity.privateKey.toLatin1(), QSsl::Ec).isNull());
+    const QSslCertificate certificate(identity.certificate.toLatin1());
+    ASSERT_FALSE(certificate.isNull());
+    // Valid from a day before now.
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    EXPECT_NEAR(certificate.effectiveDate().toSecsSinceEpoch(), now - 86400, 60);
+    EXPECT_EQ(certificate.effectiveDate().daysTo(certificate.expiryDate()), 3650);
 }
 
 TEST_F(LanIdentityTest, RequestAndKeyAreWhatOpenSslExpects) {

@@ -120,6 +120,29 @@ TEST_F(SyncConnectionTls, WhatThePeerSendsWhileNobodyReadsWaitsOutsideOurBuffers
     EXPECT_GT(client->socket()->bytesToWrite() + client->socket()->encryptedBytesToWrite(), 0);
 }
 
+TEST_F(SyncConnectionTls, AFrameInManySmallPiecesArrivesWhole) {
+    ASSERT_TRUE(connectPinned(pin));
+    const Json message{{"op", "sync"}, {"v", 2}, {"caps", capabilities()}};
+    const QByteArray payload = encodeMessage(message, false, kPlainFrameCap);
+    const QByteArray frame = frameHeader(payload.size(), kPlainFrameCap) + payload + frameHeader(2, kPlainFrameCap);
+    // The computer waits while the frame comes one TLS record at a time:
+    // the header in pieces of 1, 2 and 1 bytes, the payload in pieces of 5,
+    // the next frame's header with the payload's end.
+    auto pending = computer->nextMessage(10);
+    qsizetype at = 0;
+    for (const qsizetype piece : {1, 2, 1})
+        client->socket()->write(frame.mid(at, piece)), at += piece;
+    while (at < frame.size()) {
+        client->socket()->write(frame.mid(at, 5));
+        client->socket()->flush();
+        test::settle(2);
+        at += 5;
+    }
+    EXPECT_EQ(run(std::move(pending)), message);
+    client->socket()->write("{}");
+    EXPECT_EQ(run(computer->nextMessage(5)), Json::object());
+}
+
 TEST_F(SyncConnectionTls, AWrongPinIsRefused) {
     EXPECT_FALSE(connectPinned(QString(64, QLatin1Char('0'))));
 }

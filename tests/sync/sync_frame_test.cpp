@@ -166,6 +166,7 @@ TEST(SyncFrame, BrokenPayloadsFail) {
         {"surrogate in UTF-8", lit("\x00{\"a\":\"\xed\xa0\x80\"}")},
         {"truncated UTF-8", lit("\x00{\"a\":\"\xe1\x80\"}")},
         {"malformed JSON", lit("\x00{\"a\":")},
+        {"byte order mark", lit("\x00\xef\xbb\xbf{}")},
         {"trailing text", lit("\x00{}{}")},
         {"not gzip", lit("\x01{}")},
         {"truncated gzip", '\x01' + gzipCompress("{\"op\":\"x\"}").chopped(4)},

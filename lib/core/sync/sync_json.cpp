@@ -82,7 +82,8 @@ bool nestingWithin(QByteArrayView text, int limit) {
 } // namespace
 
 Json parseJson(QByteArrayView utf8) {
-    if (!isStrictUtf8(utf8) || !nestingWithin(utf8, kMaxJsonDepth))
+    // A byte order mark is not JSON (the parser would skip it silently).
+    if (utf8.startsWith("\xEF\xBB\xBF") || !isStrictUtf8(utf8) || !nestingWithin(utf8, kMaxJsonDepth))
         throw syncDataError();
     try {
         return Json::parse(utf8.begin(), utf8.end(), nullptr, true, false);
