@@ -170,6 +170,8 @@ void SyncConnection::pump() {
 }
 
 void SyncConnection::deliver(Json message) {
+    if (failure_ || ended_)
+        return; // closed while the message was decoding
     message_ = std::move(message);
     demand_ = false;
     emit readerAdvanced();

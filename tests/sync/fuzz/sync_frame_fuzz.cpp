@@ -15,6 +15,7 @@ namespace {
 void check(const Json& message, bool ready) {
     // Both machines re-serialise decoded values and compare digests.
     const QString digest = jsonDigest(message);
+    helloAcceptable(message);
     const QByteArray again = encodeMessage(message, ready, kReadyFrameCap);
     const Json back = decodePayload(again, ready, kReadyFrameCap);
     if (back != message || jsonDigest(back) != digest)
