@@ -4,7 +4,6 @@
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroFuture>
-#include <QCoro/QCoroTimer>
 #include <QDeadlineTimer>
 
 #include <algorithm>
