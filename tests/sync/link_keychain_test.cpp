@@ -1,0 +1,46 @@
+// The link record in the platform's real secure store (QtKeychain over the
+// Secret Service); with_keyring.sh provides a private, unlocked keyring.
+#include "core/sync/link_record.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
+
+#include "wire_test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace dx;
+using namespace dx::sync;
+using dx::test::run;
+
+namespace {
+
+QCoro::Task<std::optional<QString>> readEntry(platform::SecureStore& store) {
+    auto reading = store.read(kLinkStorageKey);
+    co_return co_await reading;
+}
+} // namespace
+
+TEST(LinkKeychain, SaveLoadReplaceDelete) {
+    platform::KeychainSecureStore store;
+    run(deleteLink(store)); // nothing there: still fine
+    EXPECT_FALSE(run(loadLink(store)));
+
+    LinkRecord record{newRandomToken(), newRandomToken(), QStringLiteral("192.168.1.10"),
+                      QString(64, QLatin1Char('a')), QStringLiteral("Wi-Fi"),
+                      LanIdentity{QStringLiteral("-----BEGIN CERTIFICATE-----\nAAAA\r\nBBBB\n-----END CERTIFICATE-----"),
+                                  QStringLiteral("-----BEGIN EC PRIVATE KEY-----\nCCCC\n-----END EC PRIVATE KEY-----")}};
+    run(saveLink(store, record));
+    EXPECT_EQ(run(loadLink(store)), record);
+
+    const LinkRecord moved = withAddress(record, QStringLiteral("10.0.0.7"), QStringLiteral("Ethernet"));
+    run(saveLink(store, moved));
+    EXPECT_EQ(run(loadLink(store)), moved);
+
+    // The raw entry is the record's JSON text under the one key.
+    const std::optional<QString> raw = run(readEntry(store));
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(raw->toStdString(), serialise(linkToJson(moved)));
+    run(deleteLink(store));
+    EXPECT_FALSE(run(loadLink(store)));
+}
