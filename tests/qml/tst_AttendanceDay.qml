@@ -89,6 +89,18 @@ Item {
             compare(findChild(screen, "day-title").text, "Hôm nay")
         }
 
+        function test_typing_a_search_keeps_the_keyboard() {
+            const screen = makeScreen()
+            const search = findChild(screen, "attendance-search")
+            search.forceActiveFocus()
+            // "n" alone matches two workers, "ng" one: every letter must reach the field.
+            for (const ch of "nguyen")
+                keyClick(ch)
+            compare(search.text, "nguyen")
+            tryCompare(screen.model, "shownCount", 1)
+            verify(search.activeFocus)
+        }
+
         function test_mark_all_reaches_workers_hidden_by_the_search() {
             const screen = makeScreen()
             mouseClick(findChild(screen, "shift-3-Tối"))

@@ -85,6 +85,17 @@ Item {
                 compare(findChild(tab, "workers-empty").title, "Không tìm thấy nhân công")
         }
 
+        function test_typing_a_search_keeps_the_keyboard() {
+            const tab = makeTab()
+            const search = findChild(tab, "workers-search")
+            search.forceActiveFocus()
+            // "b" narrows the list to one worker; the letters after it still reach the field.
+            for (const ch of "binh")
+                keyClick(ch)
+            compare(search.text, "binh")
+            verify(search.activeFocus)
+        }
+
         function test_switching_the_site_empties_the_search() {
             const tab = makeTab()
             findChild(tab, "workers-search").forceActiveFocus()

@@ -51,6 +51,12 @@ Item {
         clip: true
         spacing: 10
         model: workers.status === WorkersListModel.Ready ? workers : null
+        // No card is ever current: the view gives its current card the
+        // keyboard whenever the list changes, which would take it from the
+        // search while the user types. (A new model makes the view choose
+        // the first card again, so the choice is undone at once.)
+        currentIndex: -1
+        onCurrentIndexChanged: if (currentIndex !== -1) currentIndex = -1
 
         header: ColumnLayout {
             width: list.width

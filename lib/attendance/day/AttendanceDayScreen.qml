@@ -133,6 +133,11 @@ Item {
                 cellWidth: Math.floor(width / screen.columns)
                 cellHeight: 182 + screen.gap
                 model: day
+                // No card is ever current: the view would give its current
+                // card the keyboard whenever the list changes, taking it from
+                // the search while the user types.
+                currentIndex: -1
+                onCurrentIndexChanged: if (currentIndex !== -1) currentIndex = -1
                 reuseItems: true
                 ScrollBar.vertical: ScrollBar {}
                 onMovementStarted: grid.forceActiveFocus()
