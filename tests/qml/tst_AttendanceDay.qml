@@ -56,6 +56,12 @@ Item {
         }
 
         function saveButton(screen) { return findChild(screen, "save-attendance") }
+        // The day's elements are made again when another day has loaded: wait for them.
+        function element(screen, key) {
+            let item = null
+            tryVerify(() => screen.model.status === DayScreenModel.Ready && (item = findChild(screen, key)) !== null)
+            return item
+        }
         function statusText(screen) { return findChild(screen, "day-status").text }
 
         function test_marking_and_saving_a_day() {
@@ -185,7 +191,7 @@ Item {
             const screen = makeScreen()
             const shown = screen.model.shownDateText
             mouseClick(findChild(screen, "shift-1-Sáng"))
-            mouseClick(findChild(screen, "day-previous"))
+            mouseClick(element(screen, "day-previous"))
             let dialog = leaveDialog()
             compare(dialog.title, "Chưa lưu chấm công")
             compare(findChild(dialog, "leave-text").text, "Lưu thay đổi ngày " + shown + " trước khi chuyển?")
@@ -194,12 +200,12 @@ Item {
             compare(screen.model.shownDateText, shown)
             compare(findChild(screen, "shift-1-Sáng").on, true)
 
-            mouseClick(findChild(screen, "day-previous"))
+            mouseClick(element(screen, "day-previous"))
             mouseClick(findChild(leaveDialog(), "leave-discard"))
             tryVerify(() => screen.model.shownDateText !== shown)
             tryCompare(screen.model, "status", DayScreenModel.Ready)
-            compare(findChild(screen, "day-title").text, Format.weekdayName(new Date(new Date().setDate(new Date().getDate() - 1))))
-            mouseClick(findChild(screen, "day-next"))
+            compare(element(screen, "day-title").text, Format.weekdayName(new Date(new Date().setDate(new Date().getDate() - 1))))
+            mouseClick(element(screen, "day-next"))
             tryCompare(screen.model, "shownDateText", shown)
             tryCompare(screen.model, "status", DayScreenModel.Ready)
             tryVerify(() => findChild(screen, "shift-1-Sáng") !== null)
@@ -211,11 +217,11 @@ Item {
             const screen = makeScreen()
             const shown = screen.model.shownDateText
             mouseClick(findChild(screen, "shift-2-Chiều"))
-            mouseClick(findChild(screen, "day-next"))
+            mouseClick(element(screen, "day-next"))
             mouseClick(findChild(leaveDialog(), "leave-save"))
             tryVerify(() => screen.model.shownDateText !== shown)
             compare(messageBar.text, "Đã lưu chấm công ngày " + shown + ".")
-            mouseClick(findChild(screen, "day-previous"))
+            mouseClick(element(screen, "day-previous"))
             tryCompare(screen.model, "shownDateText", shown)
             tryVerify(() => findChild(screen, "shift-2-Chiều") !== null && findChild(screen, "shift-2-Chiều").on)
         }
@@ -224,9 +230,9 @@ Item {
             const screen = makeScreen()
             screen.model.showDate("2024-03-01")
             tryVerify(() => findChild(screen, "day-subtitle") !== null && findChild(screen, "day-subtitle").text === "01/03/2024")
-            mouseClick(findChild(screen, "day-previous"))
+            mouseClick(element(screen, "day-previous"))
             tryVerify(() => findChild(screen, "day-subtitle") !== null && findChild(screen, "day-subtitle").text === "29/02/2024")
-            compare(findChild(screen, "day-title").text, "Thứ Năm")
+            compare(element(screen, "day-title").text, "Thứ Năm")
         }
 
         function test_clear_a_day() {
