@@ -255,6 +255,25 @@ Item {
             verify(findChild(root, "site-form") === null)
         }
 
+        function test_a_quick_action_stops_when_the_page_has_gone() {
+            const dash = createTemporaryObject(dashboardComponent, root, { width: 1280, height: 800 })
+            let ran = 0
+            dash.quickAction.connect(() => ran++)
+            tryCompare(findChild(dash, "sites-first-run"), "visible", true)
+            mouseClick(findChild(dash, "quick-payroll"))
+            let form = null
+            tryVerify(() => (form = findChild(root, "site-form")) !== null)
+            let sheetGone = false
+            form.sheet.Component.destruction.connect(() => sheetGone = true)
+            dash.destroy()
+            wait(0)
+            findChild(form, "project-name").text = "Nhà xưởng"
+            mouseClick(findChild(form, "save-project"))
+            tryCompare(AppContext.sites, "count", 1)
+            tryVerify(() => sheetGone, 3000, "the sheet is gone")
+            compare(ran, 0)
+        }
+
         function test_first_run_card_and_add_open_the_site_form() {
             const dash = makeDashboard()
             const firstRun = findChild(dash, "sites-first-run")
