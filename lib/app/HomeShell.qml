@@ -98,6 +98,15 @@ Item {
         onClicked: shell.handleBack()
     }
 
+    // Every list with sites refreshes the daily reminder (nothing to do on the desktop).
+    Connections {
+        target: AppContext.sites
+        function onListDelivered() {
+            if (AppContext.sites.count > 0)
+                DailyReminder.refresh()
+        }
+    }
+
     // A computer that slept over midnight: the day is read again on return.
     Connections {
         target: Qt.application
@@ -248,7 +257,7 @@ Item {
                     onItemChanged: shell.attendanceLeaveCheck = item && item.leaveCheck ? item.leaveCheck : null
                     sourceComponent: {
                         if (shell.tab === 0)
-                            return homeStandIn
+                            return homePage
                         if (shell.sites.status === SitesState.Failed)
                             return sitesError
                         if (shell.sites.status === SitesState.Loading)
@@ -332,17 +341,13 @@ Item {
         id: backupSheetComponent
         BackupSheet {}
     }
-    // Until the dashboard comes, the first tab holds only its backup shortcut.
     Component {
-        id: homeStandIn
-        Item {
-            objectName: "home-stand-in"
-            OutlinedButton {
-                objectName: "open-backup"
-                anchors.centerIn: parent
-                text: "Sao lưu và khôi phục"
-                onClicked: shell.openBackup()
-            }
+        id: homePage
+        HomeDashboard {
+            railShown: shell.wide
+            onQuickAction: function(action) { shell.handleQuickAction(action) }
+            onBackupRequested: shell.openBackup()
+            onReminderRequested: DailyReminder.showNote()
         }
     }
     Component {

@@ -70,6 +70,8 @@ public:
     const SiteMonthSummaries* value() const { return query_->value(); }
     // Runs the query again now.
     Q_INVOKABLE void invalidate() { query_->invalidate(); }
+    // Discards the map: loading again until the query has run anew (a retry).
+    Q_INVOKABLE void reload() { query_->reload(); }
 
 signals:
     // Every time a map is delivered, a query fails or the day moves.

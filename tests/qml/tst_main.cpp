@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
@@ -50,6 +52,14 @@ public:
     Q_INVOKABLE QVariant preference(const QString& key) const {
         const auto v = context_->preferences()->value(key);
         return v ? v->toVariant() : QVariant();
+    }
+    // The keys the preferences file holds.
+    Q_INVOKABLE QStringList preferenceKeys() const {
+        auto* store = dynamic_cast<dx::platform::FilePreferencesStore*>(context_->preferences());
+        QFile file(store ? store->filePath() : QString());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).object().keys();
     }
 
 private:
