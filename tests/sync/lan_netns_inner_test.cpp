@@ -8,6 +8,7 @@
 #include "lan_test_support.h"
 #include "test_support.h"
 
+#include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QProcess>
 #include <QTcpServer>
@@ -107,6 +108,7 @@ protected:
 using Endpoint = InNamespace;
 using Discovery = InNamespace;
 using StartForSync = InNamespace;
+using PhoneConnect = InNamespace;
 
 } // namespace
 
@@ -242,6 +244,28 @@ TEST_F(Discovery, TheProberIgnoresAnswersFromAnotherPortOrOfAnotherLength) {
     answerRightly = true;
     Phone finding({"discover", pin});
     EXPECT_EQ(finding.line("found"), QStringLiteral("found ") + kComputer) << finding.output().toStdString();
+}
+
+TEST_F(PhoneConnect, AHandshakeThatNeverEndsIsATimeoutWithoutFallback) {
+    // A stand-in that takes the TCP connection and never answers the TLS hello.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress(kComputer), kSyncPort));
+    QElapsedTimer clock;
+    clock.start();
+    Phone direct({"connect", kComputer, pin});
+    EXPECT_EQ(direct.line("failed"), QStringLiteral("failed timeout")) << direct.output().toStdString();
+    EXPECT_GE(clock.elapsed(), 4900);
+    // A timeout is not a network failure: the fallback passes it on without probing.
+    int probes = 0;
+    QUdpSocket responder;
+    ASSERT_TRUE(responder.bind(QHostAddress::AnyIPv4, kDiscoveryPort));
+    QObject::connect(&responder, &QUdpSocket::readyRead, [&] {
+        while (responder.hasPendingDatagrams())
+            responder.receiveDatagram(), ++probes;
+    });
+    Phone fallback({"fallback", kComputer, pin});
+    EXPECT_EQ(fallback.line("failed"), QStringLiteral("failed timeout")) << fallback.output().toStdString();
+    EXPECT_EQ(probes, 0);
 }
 
 TEST_F(StartForSync, TheAdaptersNewAddressIsServedAndStored) {
