@@ -196,9 +196,25 @@ TEST_F(Endpoint, CloseStopsListeningAndEndsSessions) {
     EXPECT_EQ(endpoint->pendingCount(), 0);
     Phone late({"connect", kComputer, pin});
     EXPECT_TRUE(late.line("failed").startsWith(QStringLiteral("failed "))) << late.output().toStdString();
-    // The same port is free for the next endpoint.
+    // A closed endpoint is never restarted; the port is free for the next one.
+    endpoint->start();
+    EXPECT_FALSE(endpoint->isListening());
     auto next = startEndpoint(test::testLink(kComputer, "vethc"));
     EXPECT_TRUE(next->isListening());
+}
+
+TEST_F(Endpoint, CloseEndsAReadySession) {
+    auto endpoint = startEndpoint(test::testLink(kComputer, "vethc"));
+    Phone phone({"linger", kComputer, pin});
+    ASSERT_EQ(phone.line("reply"), QStringLiteral("reply echo")) << phone.output().toStdString();
+    ASSERT_TRUE(endpoint->hasSessions());
+    endpoint->close();
+    EXPECT_FALSE(endpoint->hasSessions());
+    EXPECT_EQ(endpoint->pendingCount(), 0);
+    // The phone's wait ends with the lost connection, not its own timeout.
+    EXPECT_EQ(phone.line("ended"), QStringLiteral("ended Mất kết nối")) << phone.output().toStdString();
+    // Closing tells no one: the owner closed it.
+    EXPECT_EQ(statusChanges, 0);
 }
 
 TEST_F(Discovery, ProbesCloserThan100MillisecondsGetOneAnswer) {
@@ -295,6 +311,34 @@ TEST_F(StartForSync, TheAdaptersNewAddressIsServedAndStored) {
     EXPECT_EQ(host.stored.size(), 1);
     EXPECT_EQ(host.message, QStringLiteral("giữ nguyên"));
     EXPECT_EQ(host.notifications, 2);
+}
+
+TEST_F(StartForSync, WhenTheAdaptersAddressMovesTheEndpointMovesWithIt) {
+    test::FakeLinkStartHost host;
+    host.serve = echoSession;
+    host.record = test::testLink(kComputer, "vethc");
+    host.interfaces.addresses = {{"vethc", kComputer}};
+    auto starting = startForSync(host);
+    test::awaitTask(starting);
+    ASSERT_TRUE(host.running && host.running->isListening());
+    EXPECT_TRUE(host.stored.isEmpty());
+
+    const QString moved = QStringLiteral("192.168.77.4");
+    host.interfaces.addresses = {{"vethc", moved}};
+    auto again = startForSync(host);
+    test::awaitTask(again);
+    ASSERT_TRUE(host.running);
+    EXPECT_EQ(host.endpointsMade, 2);
+    EXPECT_EQ(host.running->network().address, moved);
+    ASSERT_EQ(host.stored.size(), 1);
+    EXPECT_EQ(host.stored[0].address, moved);
+    EXPECT_EQ(host.message, std::nullopt);
+
+    // The phone reaches the computer on its new address, and no longer on the old one.
+    Phone there({"connect", moved, pin});
+    EXPECT_EQ(there.line("reply"), QStringLiteral("reply echo")) << there.output().toStdString();
+    Phone old({"connect", kComputer, pin});
+    EXPECT_EQ(old.line("failed"), QStringLiteral("failed Connection refused")) << old.output().toStdString();
 }
 
 TEST_F(StartForSync, APortTakenByAnotherCopyIsReported) {

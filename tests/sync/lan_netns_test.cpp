@@ -1,5 +1,5 @@
 // Makes two network namespaces joined by a veth pair (the computer on
-// 192.168.77.1, the phone on 192.168.77.2 and 100.64.0.7), runs one group of
+// 192.168.77.1 (and .4), the phone on 192.168.77.2 and 100.64.0.7), runs one group of
 // lan_netns_inner_tests inside the computer's namespace, and removes the
 // namespaces afterwards. Nothing here sends anything: all traffic stays
 // between the two namespaces. Skips where namespaces cannot be made.
@@ -51,6 +51,8 @@ protected:
             "-n " + computer_ + " link set lo up",
             "-n " + phone_ + " link set lo up",
             "-n " + computer_ + " addr add 192.168.77.1/24 dev " + vc,
+            // Where the computer's address moves to in the link start's tests.
+            "-n " + computer_ + " addr add 192.168.77.4/24 dev " + vc,
             "-n " + phone_ + " addr add 192.168.77.2/24 dev " + vp,
             "-n " + phone_ + " addr add 100.64.0.7/32 dev " + vp,
             "-n " + computer_ + " link set " + vc + " up",

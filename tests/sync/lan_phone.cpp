@@ -3,6 +3,8 @@
 //
 //   connect ADDRESS PIN      Connect, send "sync", print "reply <op>" or "failed <text>"
 //   fallback STORED PIN      Connect with fallback from a stored address, likewise
+//   linger ADDRESS PIN       as connect, then wait for the computer's next message
+//                            and print "ended <text>" when the wait fails
 //   discover PIN             print "found <address>" or "none"
 //   hold COUNT [FROM]        open COUNT plain TCP connections to the computer (from
 //                            address FROM), print "open ..." after 0.5 s and
@@ -60,13 +62,22 @@ QCoro::Task<void> sleep(int ms) {
     co_await timer;
 }
 
-QCoro::Task<void> useConnection(QCoro::Task<std::unique_ptr<SyncConnection>>& connecting) {
+QCoro::Task<void> useConnection(QCoro::Task<std::unique_ptr<SyncConnection>>& connecting, bool linger = false) {
     try {
         std::unique_ptr<SyncConnection> connection = co_await connecting;
         connection->send(Json{{"op", "sync"}});
         auto next = connection->nextMessage(5);
         const Json reply = co_await next;
         say(QStringLiteral("reply ") + QString::fromStdString(reply.value("op", std::string())));
+        if (linger) {
+            try {
+                auto more = connection->nextMessage(15);
+                co_await more;
+                say(QStringLiteral("message"));
+            } catch (...) {
+                say(QStringLiteral("ended ") + failureText(std::current_exception()));
+            }
+        }
         auto closing = connection->close();
         co_await closing;
     } catch (...) {
@@ -151,6 +162,10 @@ QCoro::Task<void> runMode(QStringList args) {
     if (mode == QStringLiteral("connect")) {
         auto connecting = connectToComputer(args.value(1), args.value(2));
         auto using_ = useConnection(connecting);
+        co_await using_;
+    } else if (mode == QStringLiteral("linger")) {
+        auto connecting = connectToComputer(args.value(1), args.value(2));
+        auto using_ = useConnection(connecting, true);
         co_await using_;
     } else if (mode == QStringLiteral("fallback")) {
         LinkRecord link;

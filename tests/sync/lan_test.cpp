@@ -10,7 +10,7 @@
 #include "test_support.h"
 #include "wire_test_support.h"
 
-#include <QRegularExpression>
+#include <QPromise>
 
 #include <gtest/gtest.h>
 
@@ -161,10 +161,12 @@ TEST(ChooseNetwork, PrefersAdapterAndAddressThenTheAdapterAlone) {
 }
 
 TEST(LanEndpoint, RefusesToListenOutsideThePrivateRanges) {
-    LanEndpoint endpoint({"lo", "127.0.0.1"}, test::testIdentity(), std::nullopt, {}, {});
-    test::expectSyncDataError([&] { endpoint.start(); });
-    EXPECT_FALSE(endpoint.isListening());
-    EXPECT_FALSE(endpoint.ticket());
+    for (const char* address : {"127.0.0.1", "0.0.0.0", "100.64.0.7", "192.168.1.05", "::1"}) {
+        LanEndpoint endpoint({"lo", QString::fromLatin1(address)}, test::testIdentity(), std::nullopt, {}, {});
+        test::expectSyncDataError([&] { endpoint.start(); });
+        EXPECT_FALSE(endpoint.isListening()) << address;
+        EXPECT_FALSE(endpoint.ticket()) << address;
+    }
 }
 
 class StartForSyncOffline : public ::testing::Test {
@@ -218,4 +220,50 @@ TEST_F(StartForSyncOffline, ARecordWithoutIdentityFailsWithTheGeneralText) {
     EXPECT_TRUE(kNotLinkedText.contains(QStringLiteral("Wi\u2011Fi")));
     EXPECT_FALSE(host.connectingFlag);
     EXPECT_EQ(host.notifications, 1);
+}
+
+TEST_F(StartForSyncOffline, WhatChangedWhileTheListWasReadStopsTheStepAndKeepsTheMessage) {
+    // The system's list arrives only when the test says so.
+    struct HeldInterfaces : platform::NetworkInterfaces {
+        std::optional<QPromise<QList<platform::InterfaceAddress>>> promise;
+        QFuture<QList<platform::InterfaceAddress>> list() override {
+            promise.emplace();
+            promise->start();
+            return promise->future();
+        }
+        void answer() {
+            promise->addResult(QList<platform::InterfaceAddress>{{"Wi-Fi", "192.168.1.5"}});
+            promise->finish();
+        }
+    };
+    struct Change {
+        const char* name;
+        std::function<void(test::FakeLinkStartHost&)> apply;
+    };
+    const Change changes[] = {
+        {"record replaced", [](auto& h) { h.record = test::testLink("192.168.1.6", "Wi-Fi"); }},
+        {"paused", [](auto& h) { h.enabled = false; }},
+        {"disposed", [](auto& h) { h.disposedFlag = true; }},
+    };
+    for (const Change& change : changes) {
+        test::FakeLinkStartHost host;
+        HeldInterfaces held;
+        host.listing = &held;
+        host.record = test::testLink("192.168.1.5", "Wi-Fi");
+        host.message = QStringLiteral("trước");
+        auto starting = startForSync(host);
+        EXPECT_TRUE(host.connectingFlag) << change.name;
+        // A second start meanwhile does nothing.
+        auto second = startForSync(host);
+        test::awaitTask(second);
+        EXPECT_EQ(host.notifications, 0) << change.name;
+
+        change.apply(host);
+        held.answer();
+        test::awaitTask(starting);
+        EXPECT_EQ(host.endpointsMade, 0) << change.name;
+        EXPECT_EQ(host.message, QStringLiteral("trước")) << change.name;
+        EXPECT_FALSE(host.connectingFlag) << change.name;
+        EXPECT_EQ(host.notifications, 1) << change.name;
+    }
 }

@@ -38,8 +38,10 @@ public:
     bool enabled = true;
     std::optional<sync::LinkRecord> record;
     platform::FakeNetworkInterfaces interfaces;
+    platform::NetworkInterfaces* listing = &interfaces; // what the step reads
     bool connectingFlag = false;
     std::unique_ptr<sync::LanEndpoint> running;
+    sync::SessionRunner serve; // what the endpoints it makes run on a connection
     int endpointsMade = 0;
     QList<sync::LinkRecord> stored;
     std::optional<QString> message;
@@ -50,7 +52,7 @@ public:
     bool blocked() const override { return blockedFlag; }
     bool linkEnabled() const override { return enabled; }
     const std::optional<sync::LinkRecord>& link() const override { return record; }
-    platform::NetworkInterfaces& networkInterfaces() override { return interfaces; }
+    platform::NetworkInterfaces& networkInterfaces() override { return *listing; }
     bool connecting() const override { return connectingFlag; }
     void setConnecting(bool on) override { connectingFlag = on; }
     sync::LanEndpoint* endpoint() const override { return running.get(); }
@@ -63,7 +65,7 @@ public:
                                         const sync::LanIdentity& identity) override {
         ++endpointsMade;
         running = std::make_unique<sync::LanEndpoint>(network, identity, link, sync::LanEndpointHooks{},
-                                                      sync::SessionRunner{});
+                                                      serve);
         return running.get();
     }
     QCoro::Task<void> replaceLink(sync::LinkRecord next) override {

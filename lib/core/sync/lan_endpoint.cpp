@@ -53,6 +53,8 @@ LanEndpoint::~LanEndpoint() { close(); }
 void LanEndpoint::start() {
     if (!isPrivateIPv4(network_.address))
         throw syncDataError();
+    if (closed_)
+        return;
     auto* listener = new Listener(this);
     listener->setListenBacklogSize(kListenBacklog);
     listener->incoming = [this](qintptr descriptor) { accept(descriptor); };

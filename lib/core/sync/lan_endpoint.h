@@ -53,8 +53,8 @@ struct LanEndpointHooks {
 
 // Runs the session on an accepted connection whose TLS handshake is done.
 // When the task ends, for any reason, the endpoint closes the connection and
-// forgets it. The endpoint outlives neither argument's use: a session must
-// check (QPointer) after each wait that both still exist.
+// forgets it. Either argument may be gone after any wait (the endpoint closed
+// or destroyed): a session checks them (QPointer) before touching them again.
 using SessionRunner = std::function<QCoro::Task<void>(LanEndpoint& endpoint, SyncConnection& connection)>;
 
 class LanEndpoint : public QObject {
@@ -70,7 +70,7 @@ public:
     // Binds and listens. Fails with the sync data error when the address is
     // not private, with SocketError when the port cannot be bound (another
     // running copy of the program, an address that is gone). A responder that
-    // cannot bind is left out.
+    // cannot bind is left out. A closed endpoint stays closed.
     void start();
     // Ends everything: responder, listener, every pending socket, the session
     // lists. Sessions then end on their next read or write.
