@@ -44,19 +44,22 @@ T awaitTask(QCoro::Task<T>& task, int timeoutMs = 20000) {
     bool done = false;
     std::exception_ptr failure;
     std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-    auto watcher = [&]() -> QCoro::Task<> {
+    // Everything the watcher touches is passed as arguments: a lambda's
+    // captures die with the lambda object, before a suspended watcher resumes.
+    auto watcher = [](QCoro::Task<T>* task, decltype(result)* result, std::exception_ptr* failure,
+                      bool* done) -> QCoro::Task<> {
         try {
             if constexpr (std::is_void_v<T>) {
-                co_await task;
-                result = true;
+                co_await *task;
+                *result = true;
             } else {
-                result = co_await task;
+                *result = co_await *task;
             }
         } catch (...) {
-            failure = std::current_exception();
+            *failure = std::current_exception();
         }
-        done = true;
-    }();
+        *done = true;
+    }(&task, &result, &failure, &done);
     QElapsedTimer timer;
     timer.start();
     while (!done && timer.elapsed() < timeoutMs) {

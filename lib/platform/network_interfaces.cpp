@@ -1,0 +1,19 @@
+#include "platform/network_interfaces.h"
+
+#include <QNetworkInterface>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace dx::platform {
+
+QFuture<QList<InterfaceAddress>> SystemNetworkInterfaces::list() {
+    return QtConcurrent::run([] {
+        QList<InterfaceAddress> result;
+        for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
+            for (const QNetworkAddressEntry& entry : interface.addressEntries())
+                result.append({interface.humanReadableName(), entry.ip().toString()});
+        }
+        return result;
+    });
+}
+
+} // namespace dx::platform

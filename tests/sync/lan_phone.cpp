@@ -1,0 +1,207 @@
+// The phone's side of the LAN tests, run by them inside the phone's network
+// namespace (ip netns exec). One mode per run; results go to stdout as lines.
+//
+//   connect ADDRESS PIN      Connect, send "sync", print "reply <op>" or "failed <text>"
+//   fallback STORED PIN      Connect with fallback from a stored address, likewise
+//   linger ADDRESS PIN       as connect, then wait for the computer's next message
+//                            and print "ended <text>" when the wait fails
+//   discover PIN             print "found <address>" or "none"
+//   hold COUNT [FROM]        open COUNT plain TCP connections to the computer (from
+//                            address FROM), print "open ..." after 0.5 s and
+//                            "later ..." 7.5 s after the first (1 = still open)
+//   probes PIN MS:KIND ...   send probes (valid, upper, long) at those offsets to the
+//                            computer, print "answered ..." (answers per probe)
+#include "core/sync/discovery.h"
+#include "core/sync/lan_endpoint.h"
+#include "core/sync/phone_connect.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QNetworkDatagram>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace dx;
+using namespace dx::sync;
+
+namespace {
+
+const QString kComputer = QStringLiteral("192.168.77.1");
+
+void say(const QString& line) {
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+QString failureText(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SocketError& e) {
+        return e.message();
+    } catch (const TimeoutError&) {
+        return QStringLiteral("timeout");
+    } catch (const UserFacingError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+QCoro::Task<void> sleep(int ms) {
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(ms);
+    co_await timer;
+}
+
+QCoro::Task<void> useConnection(QCoro::Task<std::unique_ptr<SyncConnection>>& connecting, bool linger = false) {
+    try {
+        std::unique_ptr<SyncConnection> connection = co_await connecting;
+        connection->send(Json{{"op", "sync"}});
+        auto next = connection->nextMessage(5);
+        const Json reply = co_await next;
+        say(QStringLiteral("reply ") + QString::fromStdString(reply.value("op", std::string())));
+        if (linger) {
+            try {
+                auto more = connection->nextMessage(15);
+                co_await more;
+                say(QStringLiteral("message"));
+            } catch (...) {
+                say(QStringLiteral("ended ") + failureText(std::current_exception()));
+            }
+        }
+        auto closing = connection->close();
+        co_await closing;
+    } catch (...) {
+        say(QStringLiteral("failed ") + failureText(std::current_exception()));
+    }
+}
+
+QString states(const std::vector<std::unique_ptr<QTcpSocket>>& sockets) {
+    QStringList bits;
+    for (const auto& socket : sockets)
+        bits << (socket->state() == QAbstractSocket::ConnectedState ? QStringLiteral("1") : QStringLiteral("0"));
+    return bits.join(u' ');
+}
+
+QCoro::Task<void> hold(int count, QString from) {
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    for (int i = 0; i < count; ++i) {
+        auto socket = std::make_unique<QTcpSocket>();
+        if (!from.isEmpty())
+            socket->bind(QHostAddress(from));
+        socket->connectToHost(kComputer, kSyncPort);
+        auto connected = qCoro(socket.get(), &QAbstractSocket::connected, std::chrono::milliseconds(2000));
+        co_await connected;
+        sockets.push_back(std::move(socket));
+        auto pause = sleep(100);
+        co_await pause;
+    }
+    auto settle = sleep(500);
+    co_await settle;
+    say(QStringLiteral("open ") + states(sockets));
+    auto wait = sleep(int(std::max<qint64>(0, 7500 - clock.elapsed())));
+    co_await wait;
+    say(QStringLiteral("later ") + states(sockets));
+}
+
+QCoro::Task<void> probes(QString pin, QStringList plan) {
+    QUdpSocket socket;
+    socket.bind(QHostAddress::AnyIPv4, 0);
+    std::vector<QByteArray> sent;
+    std::vector<int> answered;
+    auto collect = [&] {
+        while (socket.hasPendingDatagrams()) {
+            const QByteArray data = socket.receiveDatagram().data();
+            for (size_t i = 0; i < sent.size(); ++i) {
+                if (data == discoveryAnswer(sent[i], pin))
+                    ++answered[i];
+            }
+        }
+    };
+    QObject::connect(&socket, &QUdpSocket::readyRead, &socket, collect);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 micros = QDateTime::currentMSecsSinceEpoch() * 1000;
+    for (const QString& step : plan) {
+        const qint64 at = step.section(u':', 0, 0).toLongLong();
+        const QString kind = step.section(u':', 1);
+        auto pause = sleep(int(std::max<qint64>(0, at - clock.elapsed())));
+        co_await pause;
+        QByteArray probe = probeText(++micros);
+        QByteArray datagram = probe;
+        if (kind == QStringLiteral("upper"))
+            datagram = probe.left(4) + probe.mid(4).toUpper();
+        else if (kind == QStringLiteral("long"))
+            datagram = probe + '\n';
+        sent.push_back(datagram);
+        answered.push_back(0);
+        socket.writeDatagram(datagram, QHostAddress(kComputer), kDiscoveryPort);
+    }
+    auto linger = sleep(1000);
+    co_await linger;
+    collect();
+    QStringList counts;
+    for (const int n : answered)
+        counts << QString::number(n);
+    say(QStringLiteral("answered ") + counts.join(u' '));
+}
+
+QCoro::Task<void> runMode(QStringList args) {
+    const QString mode = args.value(0);
+    if (mode == QStringLiteral("connect")) {
+        auto connecting = connectToComputer(args.value(1), args.value(2));
+        auto using_ = useConnection(connecting);
+        co_await using_;
+    } else if (mode == QStringLiteral("linger")) {
+        auto connecting = connectToComputer(args.value(1), args.value(2));
+        auto using_ = useConnection(connecting, true);
+        co_await using_;
+    } else if (mode == QStringLiteral("fallback")) {
+        LinkRecord link;
+        link.address = args.value(1);
+        link.pin = args.value(2);
+        auto connecting = connectWithFallback(link, [] { return false; });
+        auto using_ = useConnection(connecting);
+        co_await using_;
+    } else if (mode == QStringLiteral("discover")) {
+        auto probing = discover(args.value(1));
+        const auto found = co_await probing;
+        say(found ? QStringLiteral("found ") + *found : QStringLiteral("none"));
+    } else if (mode == QStringLiteral("hold")) {
+        auto holding = hold(args.value(1).toInt(), args.value(2));
+        co_await holding;
+    } else if (mode == QStringLiteral("probes")) {
+        auto probing = probes(args.value(1), args.mid(2));
+        co_await probing;
+    } else {
+        say(QStringLiteral("unknown mode"));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    // Every run is bounded, whatever the network does.
+    QTimer::singleShot(20000, &app, [] { QCoreApplication::exit(3); });
+    QTimer::singleShot(0, &app, [args] {
+        [](QStringList args) -> QCoro::Task<void> {
+            auto running = runMode(args);
+            co_await running;
+            QCoreApplication::exit(0);
+        }(args);
+    });
+    return app.exec();
+}
