@@ -11,16 +11,27 @@
 
 namespace dx::test {
 
-// Runs the job (its "path" names the file to write) and answers the file's bytes.
-inline QByteArray writeWorkbook(const QJsonObject& job) {
+// Runs a script of tests/support with Debian's Python; answers what it printed.
+inline QByteArray runPython(const QString& script, const QStringList& args, const QByteArray& input = {}) {
     QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(DX_WORKBOOK_WRITER)});
+    python.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral(DX_TEST_SUPPORT "/") + script} + args);
     if (!python.waitForStarted(10000))
         throw std::runtime_error("cannot start /usr/bin/python3");
-    python.write(QJsonDocument(job).toJson(QJsonDocument::Compact));
+    python.write(input);
     python.closeWriteChannel();
     if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0)
-        throw std::runtime_error("write_workbook.py failed: " + python.readAllStandardError().toStdString());
+        throw std::runtime_error(script.toStdString() + " failed: " + python.readAllStandardError().toStdString());
+    return python.readAllStandardOutput();
+}
+
+// What openpyxl sees in the workbook (see describe_workbook.py).
+inline QJsonObject describeWorkbook(const QString& path) {
+    return QJsonDocument::fromJson(runPython(QStringLiteral("describe_workbook.py"), {path})).object();
+}
+
+// Runs the job (its "path" names the file to write) and answers the file's bytes.
+inline QByteArray writeWorkbook(const QJsonObject& job) {
+    runPython(QStringLiteral("write_workbook.py"), {}, QJsonDocument(job).toJson(QJsonDocument::Compact));
     QFile file(job.value(QStringLiteral("path")).toString());
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("write_workbook.py wrote no file");
