@@ -8,6 +8,7 @@ set(DX_UI_QML
   FilledButton.qml
   OutlinedButton.qml
   TextButton.qml
+  IconLabel.qml
   LoadingView.qml
   EmptyView.qml
   ErrorView.qml
