@@ -115,23 +115,20 @@ def stretch(job):
     if job.get("lie"):
         data = bytearray(open(path, "rb").read())
         name = job.get("zero_name", "xl/media/zeros.bin").encode()
-        lied = 0
-        # Local header: signature, then the unpacked size at offset 22.
-        at = data.find(b"PK\x03\x04")
-        while at >= 0:
-            n = struct.unpack_from("<H", data, at + 26)[0]
-            if bytes(data[at + 30:at + 30 + n]) == name:
-                struct.pack_into("<I", data, at + 22, 1000)
-                lied += 1
-            at = data.find(b"PK\x03\x04", at + 4)
-        # Central directory entry: the unpacked size at offset 24.
-        at = data.find(b"PK\x01\x02")
-        while at >= 0:
-            n = struct.unpack_from("<H", data, at + 28)[0]
-            if bytes(data[at + 46:at + 46 + n]) == name:
-                struct.pack_into("<I", data, at + 24, 1000)
-                lied += 1
-            at = data.find(b"PK\x01\x02", at + 4)
+
+        def record_small(signature, name_length_at, name_at, size_at):
+            found = 0
+            at = data.find(signature)
+            while at >= 0:
+                n = struct.unpack_from("<H", data, at + name_length_at)[0]
+                if bytes(data[at + name_at:at + name_at + n]) == name:
+                    struct.pack_into("<I", data, at + size_at, 1000)
+                    found += 1
+                at = data.find(signature, at + 4)
+            return found
+
+        # The local header and the central directory entry both record the size.
+        lied = record_small(b"PK\x03\x04", 26, 30, 22) + record_small(b"PK\x01\x02", 28, 46, 24)
         assert lied == 2, "zero part not found"
         open(path, "wb").write(bytes(data))
 
