@@ -133,7 +133,8 @@ QCoro::Task<> ImportPanelModel::readChosenFile() {
     const QByteArray bytes = file.read(kImportFileLimit + 1);
     file.close();
 
-    auto reading = ui::runComputation([bytes] { return readWorkbook(bytes); }, bytes.size());
+    // Always on the thread pool: even a small archive may unpack to a large sheet.
+    auto reading = ui::runComputation([bytes] { return readWorkbook(bytes); }, ui::kInPlaceComputationLimit + 1);
     ImportResult result = co_await reading;
     if (!self)
         co_return;
