@@ -4,6 +4,7 @@
 // itself reading the same file (inside Python, without its start-up).
 #include "app/import/import_template.h"
 #include "app/import/worker_import.h"
+#include "db/errors.h"
 #include "platform/xlsx_reader.h"
 #include "workbooks.h"
 
@@ -111,6 +112,24 @@ void Add10000RowsInOneTransaction(benchmark::State& state) {
     }
 }
 BENCHMARK(Add10000RowsInOneTransaction)->Unit(benchmark::kMillisecond);
+
+// An archive that records 256 MiB of unpacked parts is refused from its directory alone.
+void RefuseAZipBomb(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QByteArray bomb = test::writeWorkbook(QJsonObject{
+        {"path", dir.filePath("bomb.xlsx")},
+        {"sheets", QJsonArray{QJsonObject{{"title", "A"}, {"rows", QJsonArray{QJsonArray{"x"}}}}}},
+        {"zero_part", 256 * 1024 * 1024}});
+    for (auto _ : state) {
+        try {
+            workers::readWorkbook(bomb);
+            state.SkipWithError("read");
+        } catch (const FormatError&) {
+        }
+    }
+    state.counters["file_kib"] = double(bomb.size()) / 1024;
+}
+BENCHMARK(RefuseAZipBomb)->Unit(benchmark::kMicrosecond);
 
 void BuildTemplate(benchmark::State& state) {
     for (auto _ : state)

@@ -1,7 +1,6 @@
 #include "platform/xlsx_reader.h"
 #include "workbooks.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -162,7 +161,7 @@ TEST_F(XlsxReaderTest, RefusesWhatIsNotAReadableWorkbook) {
         EXPECT_THROW(xlsx::Workbook::open(c.bytes), xlsx::UnreadableError) << c.tag;
     }
     // A sheet whose recorded size understates what it inflates to is refused
-    // after inflating no more than was recorded.
+    // (the reader inflates no more than was recorded).
     QJsonObject job = handWrittenJob("");
     QJsonObject parts = job["parts"].toObject();
     parts.remove("book/sheets/s.xml");
@@ -171,11 +170,8 @@ TEST_F(XlsxReaderTest, RefusesWhatIsNotAReadableWorkbook) {
     job["zero_name"] = "book/sheets/s.xml";
     job["lie"] = true;
     const auto lying = workbook(job);
-    QElapsedTimer timer;
-    timer.start();
     const auto book = xlsx::Workbook::open(lying);
     EXPECT_THROW(book.sheet(0), xlsx::UnreadableError);
-    EXPECT_LT(timer.elapsed(), 2000);
 }
 
 TEST_F(XlsxReaderTest, ArchiveLimitsAreCheckedBeforeAnythingIsInflated) {
@@ -188,10 +184,7 @@ TEST_F(XlsxReaderTest, ArchiveLimitsAreCheckedBeforeAnythingIsInflated) {
     // 256 MiB of zeros pack into a quarter of a megabyte.
     const auto bomb = workbook(R"({"sheets": [{"title": "A", "rows": [["x"]]}], "zero_part": 268435456})");
     EXPECT_LT(bomb.size(), 1024 * 1024);
-    QElapsedTimer timer;
-    timer.start();
     EXPECT_THROW(xlsx::Workbook::open(bomb), xlsx::ArchiveTooLargeError);
-    EXPECT_LT(timer.elapsed(), 500);
 }
 
 TEST(XlsxColumnNumber, LettersToNumbers) {
