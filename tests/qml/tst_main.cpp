@@ -4,6 +4,7 @@
 #include "app/app_start.h"
 #include "app/ui/app_context.h"
 #include "fake_platform.h"
+#include "workbooks.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -44,6 +45,25 @@ public:
     Q_INVOKABLE QString databaseFile() const { return context_->database().filePath(); }
     Q_INVOKABLE bool fileExists(const QString& path) const { return QFileInfo::exists(path); }
     Q_INVOKABLE void removeFile(const QString& path) const { QFile::remove(path); }
+
+    // Writes a workbook with openpyxl (the job of tests/support/write_workbook.py)
+    // at path; answers the path, or an empty text when writing failed.
+    Q_INVOKABLE QString writeWorkbook(const QString& path, const QVariantMap& job) {
+        QJsonObject full = QJsonObject::fromVariantMap(job);
+        full.insert(QStringLiteral("path"), path);
+        try {
+            dx::test::writeWorkbook(full);
+        } catch (const std::exception& e) {
+            qWarning("%s", e.what());
+            return {};
+        }
+        return path;
+    }
+    Q_INVOKABLE void writeFile(const QString& path, const QString& text) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(text.toUtf8());
+    }
 
     // Runs SQL on the context's database and waits for it.
     Q_INVOKABLE void exec(const QString& sql) { context_->database().execute(sql).waitForFinished(); }

@@ -118,26 +118,9 @@ ColumnLayout {
         sideWidth: outlined ? 1 : 0
         disabledFillColor: fillColor
         minimumHeight: 48
-        contentItem: Item {
-            implicitWidth: row.implicitWidth
-            implicitHeight: row.implicitHeight
-            Row {
-                id: row
-                anchors.centerIn: parent
-                spacing: 8
-                Icon {
-                    anchors.verticalCenter: parent.verticalCenter
-                    name: button.iconName
-                    size: 20
-                    color: button.shownContentColor
-                }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: button.text
-                    font: button.font
-                    color: button.shownContentColor
-                }
-            }
+        contentItem: IconLabel {
+            control: button
+            iconName: button.iconName
         }
     }
 }

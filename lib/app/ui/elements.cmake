@@ -9,6 +9,7 @@ set(DX_UI_QML
   OutlinedButton.qml
   TextButton.qml
   IconTextButton.qml
+  IconLabel.qml
   LoadingView.qml
   EmptyView.qml
   ErrorView.qml

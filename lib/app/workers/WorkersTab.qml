@@ -99,18 +99,12 @@ Item {
                 }
             }
 
-            // The spreadsheet import panel takes this place; inert until the list arrives.
-            Rectangle {
-                objectName: "import-panel"
+            // Inert until the site's workers have arrived (they decide the duplicate question).
+            ImportPanel {
                 visible: tab.importMode
                 enabled: workers.delivered
                 Layout.fillWidth: true
-                implicitHeight: 96
-                radius: 18
-                color: "#FFFFFF"
-                border.width: 1
-                border.color: Theme.border
-                LoadingView { anchors.fill: parent }
+                site: tab.site
             }
 
             PrimaryButton {
