@@ -1,5 +1,7 @@
 #include "platform/printing.h"
 
+#include "platform/dialog_result.h"
+
 #include <QBuffer>
 #include <QPainter>
 #include <QPdfDocument>
@@ -10,7 +12,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
-#include <qcoro/qcorosignal.h>
 
 #include <algorithm>
 #include <memory>
@@ -84,12 +85,10 @@ QCoro::Task<> QtPrintService::printPdf(QByteArray pdf, QString jobName) {
 
     auto* dialog = new QPrintDialog(printer.get());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::ApplicationModal);
     // The dialog refers to the printer until it is gone.
     QObject::connect(dialog, &QObject::destroyed, [printer] {});
-    auto finished = qCoro(dialog, &QPrintDialog::finished);
-    dialog->open();
-    const int result = co_await finished;
+    auto choosing = runDialog(dialog);
+    const int result = co_await choosing;
     if (result != QDialog::Accepted)
         co_return;
 

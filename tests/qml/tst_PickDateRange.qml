@@ -41,6 +41,11 @@ Item {
             compare(part(dialog, "rangeSelectedText").text, "01/05/2024 – 31/05/2024")
             compare(part(dialog, "pickerMonthTitle").text, "Tháng 5 năm 2024")
             compare(part(dialog, "pickerConfirm").text, "Áp dụng")
+            // The days between the ends are banded.
+            const inside = part(dialog, "pickerDay_15")
+            verify(findChild(part(dialog, "pickerDay_15"), "dayBand").visible)
+            verify(findChild(part(dialog, "pickerDay_1"), "dayBand").visible)
+            verify(findChild(part(dialog, "pickerDay_31"), "dayBand").visible)
             compare(part(dialog, "pickerCancel").text, "Hủy")
             mouseClick(part(dialog, "pickerConfirm"))
             tryCompare(answers, "length", 1)
@@ -53,6 +58,7 @@ Item {
             // A first press starts anew; a day before the start starts again there.
             mouseClick(part(dialog, "pickerDay_10"))
             compare(part(dialog, "rangeSelectedText").text, "10/05/2024 – Ngày kết thúc")
+            verify(!findChild(part(dialog, "pickerDay_15"), "dayBand").visible)
             verify(!part(dialog, "pickerConfirm").enabled)
             mouseClick(part(dialog, "pickerDay_4"))
             compare(part(dialog, "rangeSelectedText").text, "04/05/2024 – Ngày kết thúc")

@@ -27,7 +27,7 @@ ColumnLayout {
         return new Date(value.getFullYear(), value.getMonth(), value.getDate())
     }
     function inLimits(day) {
-        return day >= dayOf(firstDate) && day <= dayOf(lastDate)
+        return day.getTime() >= dayOf(firstDate).getTime() && day.getTime() <= dayOf(lastDate).getTime()
     }
     function sameDay(a, b) {
         return a !== null && b !== null && a.getFullYear() === b.getFullYear() && a.getMonth() === b.getMonth()
@@ -118,8 +118,8 @@ ColumnLayout {
             readonly property bool selected: isStart || isEnd
             readonly property bool isRange: calendar.rangeStart !== null && calendar.rangeEnd !== null
                                             && !calendar.sameDay(calendar.rangeStart, calendar.rangeEnd)
-            readonly property bool within: inMonth && isRange && cellDate > calendar.rangeStart
-                                           && cellDate < calendar.rangeEnd
+            readonly property bool within: inMonth && isRange && cellDate.getTime() > calendar.rangeStart.getTime()
+                                           && cellDate.getTime() < calendar.rangeEnd.getTime()
 
             objectName: inMonth ? "pickerDay_" + day : ""
             implicitWidth: 40
@@ -130,7 +130,7 @@ ColumnLayout {
                 objectName: "dayBand"
                 visible: cell.within || (cell.isRange && cell.selected)
                 anchors.verticalCenter: parent.verticalCenter
-                height: 36
+                height: parent.height
                 x: cell.isStart && !cell.within ? parent.width / 2 : 0
                 width: cell.within ? parent.width : parent.width / 2
                 color: Theme.blueLight

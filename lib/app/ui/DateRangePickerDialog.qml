@@ -20,7 +20,7 @@ CalendarDialog {
     readonly property date firstShown: startDate !== null ? startDate : new Date()
 
     function choose(day) {
-        if (startDate !== null && endDate === null && day >= startDate) {
+        if (startDate !== null && endDate === null && day.getTime() >= startDate.getTime()) {
             endDate = day
         } else {
             startDate = day

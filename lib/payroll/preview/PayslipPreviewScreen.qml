@@ -83,14 +83,31 @@ Page {
                         visible: preview.renderState === PayslipPreviewModel.Rendering
                     }
 
-                    PageImage {
-                        objectName: "preview-page-image"
+                    // The page as wide as the area allows (up to a readable width); a
+                    // page taller than the area scrolls.
+                    Flickable {
+                        id: pageView
                         anchors.fill: parent
-                        anchors.margins: 10
                         visible: preview.renderState === PayslipPreviewModel.Ready
-                        image: preview.pageImage
-                        Accessible.role: Accessible.Graphic
-                        Accessible.name: "Phiếu lương trang " + (modelData + 1)
+                        clip: true
+                        contentWidth: width
+                        contentHeight: Math.max(height, pageImage.height + 20)
+                        boundsBehavior: Flickable.StopAtBounds
+                        ScrollBar.vertical: ScrollBar {}
+
+                        PageImage {
+                            id: pageImage
+                            objectName: "preview-page-image"
+                            readonly property real aspect: sourceSize.width > 0 ? sourceSize.height / sourceSize.width : 1.414
+                            width: Math.min(pageView.width - 20, 900)
+                            height: width * aspect
+                            x: (pageView.width - width) / 2
+                            y: Math.max(10, (pageView.height - height) / 2)
+                            visible: pageView.visible
+                            image: preview.pageImage
+                            Accessible.role: Accessible.Graphic
+                            Accessible.name: "Phiếu lương trang " + (modelData + 1)
+                        }
                     }
 
                     EmptyView {
