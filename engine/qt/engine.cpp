@@ -28,6 +28,7 @@
 // through this one file.
 Q_IMPORT_QML_PLUGIN(Dorvanex_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Dorvanex_AttendancePlugin)
+Q_IMPORT_QML_PLUGIN(Dorvanex_PayrollPlugin)
 Q_IMPORT_QML_PLUGIN(Dorvanex_UiPlugin)
 
 struct DxEngine {

@@ -4,6 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Dorvanex.Ui
 import Dorvanex.Attendance
+import Dorvanex.Payroll
 import Dorvanex.App
 
 // The main screen: four tabs, a rail on wide windows and a bottom bar on
@@ -268,7 +269,7 @@ Item {
                             return attendancePage
                         if (shell.tab === 2)
                             return workersPage
-                        return standInPage
+                        return payslipsPage
                     }
                 }
             }
@@ -332,11 +333,6 @@ Item {
         id: loadingPage
         LoadingView {}
     }
-    // Screens that later steps bring stand in as the Loading view until then.
-    Component {
-        id: standInPage
-        LoadingView { objectName: "page-stand-in" }
-    }
     Component {
         id: backupSheetComponent
         BackupSheet {}
@@ -363,6 +359,13 @@ Item {
     Component {
         id: workersPage
         WorkersTab { importMode: shell.importMode }
+    }
+    Component {
+        id: payslipsPage
+        PayslipsTab {
+            navigator: shell.navigator
+            onOpenWorkers: shell.switchTab(2)
+        }
     }
     Component {
         id: sitesError

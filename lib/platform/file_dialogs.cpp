@@ -1,28 +1,29 @@
 #include "platform/file_dialogs.h"
 
+#include "platform/dialog_result.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QStandardPaths>
 #include <QWindow>
 
-#include <qcoro/qcorosignal.h>
+#include <memory>
 
 namespace dx::platform {
 
 namespace {
 
-QCoro::Task<std::optional<QString>> runDialog(QFileDialog* dialog) {
-    QPointer<QFileDialog> guard(dialog);
+QCoro::Task<std::optional<QString>> runFileDialog(QFileDialog* dialog) {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->open();
-    auto finished = qCoro(dialog, &QFileDialog::finished);
-    const int result = co_await finished;
-    if (!guard || result != QDialog::Accepted || guard->selectedFiles().isEmpty())
+    // Read as the dialog finishes: it is deleted before the wait ends.
+    auto chosen = std::make_shared<QStringList>();
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, chosen] { *chosen = dialog->selectedFiles(); });
+    auto running = runDialog(dialog);
+    const int result = co_await running;
+    if (result != QDialog::Accepted || chosen->isEmpty())
         co_return std::nullopt;
-    co_return guard->selectedFiles().constFirst();
+    co_return chosen->constFirst();
 }
 
 } // namespace
@@ -34,7 +35,7 @@ QCoro::Task<std::optional<QString>> QtFileDialogs::chooseOpenFile(QString extens
     dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     if (extension == QLatin1String("xlsx"))
         dialog->setNameFilter(QStringLiteral("*.xlsx"));
-    auto choosing = runDialog(dialog);
+    auto choosing = runFileDialog(dialog);
     co_return co_await choosing;
 }
 
@@ -46,7 +47,7 @@ QCoro::Task<std::optional<QString>> QtFileDialogs::chooseSaveFile(QString sugges
     dialog->setDefaultSuffix(extension);
     dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     dialog->selectFile(suggestedName);
-    auto choosing = runDialog(dialog);
+    auto choosing = runFileDialog(dialog);
     co_return co_await choosing;
 }
 

@@ -115,6 +115,7 @@ TestCase {
         compare(findChild(shell, "action-add-site").visible, true)
         compare(findChild(shell, "action-money-items").visible, true)
         verify(!findChild(shell, "no-sites"))
+        verify(findChild(shell, "payslips-tab"))
     }
 
     function test_the_wallet_action_pushes_the_money_items_screen() {

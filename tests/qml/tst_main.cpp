@@ -17,13 +17,15 @@
 
 Q_IMPORT_QML_PLUGIN(Dorvanex_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Dorvanex_AttendancePlugin)
+Q_IMPORT_QML_PLUGIN(Dorvanex_PayrollPlugin)
 Q_IMPORT_QML_PLUGIN(Dorvanex_UiPlugin)
 
 class TestSupport : public QObject {
     Q_OBJECT
 public:
-    TestSupport(dx::app::AppContext* context, std::shared_ptr<dx::test::FakeFileDialogs> dialogs)
-        : context_(context), dialogs_(std::move(dialogs)) {}
+    TestSupport(dx::app::AppContext* context, std::shared_ptr<dx::test::FakeFileDialogs> dialogs,
+                std::shared_ptr<dx::test::FakeShareService> share, std::shared_ptr<dx::test::FakePrintService> printing)
+        : context_(context), dialogs_(std::move(dialogs)), share_(std::move(share)), printing_(std::move(printing)) {}
 
     // The next open or save dialog answers this path; an empty one cancels.
     Q_INVOKABLE void answerOpenDialog(const QString& path) {
@@ -40,6 +42,31 @@ public:
         dialogs_->saveAnswers.clear();
         return calls;
     }
+    // Whether the share service answers as available, and what it was given
+    // ("<path>|<type>|<text>"), forgotten as it is read.
+    Q_INVOKABLE void setShareAvailable(bool available) { share_->available = available; }
+    Q_INVOKABLE QStringList takeShareCalls() {
+        const QStringList calls = share_->shared;
+        share_->shared.clear();
+        return calls;
+    }
+    // The next n page pictures fail.
+    Q_INVOKABLE void failNextRenders(int n) { printing_->failingRenders = n; }
+    // Page pictures asked for ("<page>@<dpi>") and prints ("<job>|<pages>"), forgotten as they are read.
+    Q_INVOKABLE QStringList takeRenderCalls() {
+        const QStringList calls = printing_->rendered;
+        printing_->rendered.clear();
+        return calls;
+    }
+    Q_INVOKABLE QStringList takePrintCalls() {
+        const QStringList calls = printing_->printed;
+        printing_->printed.clear();
+        return calls;
+    }
+    // While held, a print stays open (as the system's dialog would) until released.
+    Q_INVOKABLE void holdPrints(bool hold) { printing_->holdPrints = hold; }
+    Q_INVOKABLE void releasePrints() { printing_->releasePrints(); }
+
     // A folder of this run for files the cases make.
     Q_INVOKABLE QString scratchFolder() const { return scratch_.path(); }
     Q_INVOKABLE QString databaseFile() const { return context_->database().filePath(); }
@@ -85,6 +112,8 @@ public:
 private:
     dx::app::AppContext* context_;
     std::shared_ptr<dx::test::FakeFileDialogs> dialogs_;
+    std::shared_ptr<dx::test::FakeShareService> share_;
+    std::shared_ptr<dx::test::FakePrintService> printing_;
     QTemporaryDir scratch_;
 };
 
@@ -98,10 +127,9 @@ public slots:
         if (!context_) {
             context_ = std::make_unique<dx::app::AppContext>(dx::app::AppContext::Overrides{
                 std::make_shared<dx::platform::FilePreferencesStore>(dir_.filePath(QStringLiteral("prefs.json"))),
-                std::nullopt, dir_.filePath(QStringLiteral("dorvanex.db")), {}, dialogs_,
-                std::make_shared<dx::test::FakeShareService>()});
+                std::nullopt, dir_.filePath(QStringLiteral("dorvanex.db")), {}, dialogs_, share_, printing_});
             dx::app::AppContext::setInstance(context_.get());
-            support_ = std::make_unique<TestSupport>(context_.get(), dialogs_);
+            support_ = std::make_unique<TestSupport>(context_.get(), dialogs_, share_, printing_);
         }
         qmlRegisterSingletonInstance("Dorvanex.TestSupport", 1, 0, "TestSupport", support_.get());
     }
@@ -109,6 +137,8 @@ public slots:
 private:
     QTemporaryDir dir_;
     std::shared_ptr<dx::test::FakeFileDialogs> dialogs_ = std::make_shared<dx::test::FakeFileDialogs>();
+    std::shared_ptr<dx::test::FakeShareService> share_ = std::make_shared<dx::test::FakeShareService>();
+    std::shared_ptr<dx::test::FakePrintService> printing_ = std::make_shared<dx::test::FakePrintService>();
     std::unique_ptr<dx::app::AppContext> context_;
     std::unique_ptr<TestSupport> support_;
 };

@@ -15,6 +15,7 @@ QtObject {
 
     readonly property Component confirmDialogComponent: Component { ConfirmDialog {} }
     readonly property Component datePickerComponent: Component { DatePickerDialog {} }
+    readonly property Component dateRangePickerComponent: Component { DateRangePickerDialog {} }
     readonly property Component bottomSheetComponent: Component { BottomSheet {} }
 
     // What the C++ side posts (runAndReport, the delete actions) shows here too.
@@ -56,15 +57,36 @@ QtObject {
         })
     }
 
+    // The calendar day (local midnight) of a date.
+    function calendarDay(d) {
+        return new Date(d.getFullYear(), d.getMonth(), d.getDate())
+    }
+
     // Lets the user choose a day in first..last; callback(date) at local
     // midnight, or callback(null) when cancelled.
     function pickDate(first, initial, last, callback) {
-        const day = d => new Date(d.getFullYear(), d.getMonth(), d.getDate())
+        const day = calendarDay
         return openPopup(datePickerComponent, {
             firstDate: day(first),
             selectedDate: day(initial),
             lastDate: day(last),
             callback: callback,
+        })
+    }
+
+    // Lets the user choose a range of days in first..last, starting from
+    // initialStart..initialEnd; callback({ start, end }) at local midnight,
+    // or callback(null) when cancelled.
+    function pickDateRange(first, initialStart, initialEnd, last, callback, helpText, confirmText) {
+        const day = calendarDay
+        return openPopup(dateRangePickerComponent, {
+            firstDate: day(first),
+            startDate: day(initialStart),
+            endDate: day(initialEnd),
+            lastDate: day(last),
+            callback: callback,
+            helpText: helpText || "Chọn khoảng ngày",
+            confirmText: confirmText || "OK",
         })
     }
 

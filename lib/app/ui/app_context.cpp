@@ -21,6 +21,7 @@ AppContext::AppContext(Overrides overrides, QObject* parent)
       fileDialogs_(overrides.fileDialogs ? std::move(overrides.fileDialogs)
                                          : std::make_shared<platform::QtFileDialogs>()),
       share_(overrides.share ? std::move(overrides.share) : std::make_shared<platform::UnavailableShareService>()),
+      printing_(overrides.printing ? std::move(overrides.printing) : std::make_shared<platform::QtPrintService>()),
       initialSiteId_(overrides.initialSiteId),
       databasePath_(std::move(overrides.databasePath)),
       clock_(overrides.clock ? std::move(overrides.clock) : attendance::TodayProvider::Clock(&QDateTime::currentDateTime)) {}

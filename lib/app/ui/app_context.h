@@ -12,6 +12,7 @@
 #include "db/stores.h"
 #include "platform/file_dialogs.h"
 #include "platform/preferences.h"
+#include "platform/printing.h"
 
 #include <QObject>
 #include <QQmlEngine>
@@ -61,9 +62,10 @@ public:
         std::optional<QString> databasePath;
         // Tests set the time.
         attendance::TodayProvider::Clock clock;
-        // Tests answer the file dialogs and the share service; the program uses the system's.
+        // Tests answer the file dialogs, the share service and the printer; the program uses the system's.
         std::shared_ptr<platform::FileDialogs> fileDialogs;
         std::shared_ptr<platform::ShareService> share;
+        std::shared_ptr<platform::PrintService> printing;
     };
     explicit AppContext(Overrides overrides, QObject* parent = nullptr);
     ~AppContext() override;
@@ -76,6 +78,7 @@ public:
     platform::PreferencesStore* preferences() const { return preferences_.get(); }
     platform::FileDialogs& fileDialogs() const { return *fileDialogs_; }
     platform::ShareService& share() const { return *share_; }
+    platform::PrintService& printing() const { return *printing_; }
     std::optional<qint64> initialSiteId() const { return initialSiteId_; }
 
     // Built on first read and closed when the context goes.
@@ -106,6 +109,7 @@ private:
     std::shared_ptr<platform::PreferencesStore> preferences_;
     std::shared_ptr<platform::FileDialogs> fileDialogs_;
     std::shared_ptr<platform::ShareService> share_;
+    std::shared_ptr<platform::PrintService> printing_;
     std::optional<qint64> initialSiteId_;
     std::optional<QString> databasePath_;
     attendance::TodayProvider::Clock clock_;

@@ -26,7 +26,10 @@ set(DX_UI_QML
   AppLogo.qml
   MessageBar.qml
   ConfirmDialog.qml
+  CalendarDialog.qml
+  CalendarMonth.qml
   DatePickerDialog.qml
+  DateRangePickerDialog.qml
   BottomSheet.qml
   Ui.qml)
 set_source_files_properties(Theme.qml Ui.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)

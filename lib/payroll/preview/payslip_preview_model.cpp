@@ -1,0 +1,125 @@
+#include "payslip_preview_model.h"
+
+#include "app/formatting.h"
+#include "app/ui/file_routines.h"
+#include "app/ui/work_folder.h"
+#include "db/errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <qcoro/qcorofuture.h>
+
+namespace dx::payroll {
+
+PayslipPreviewModel::PayslipPreviewModel(QObject* parent)
+    : QObject(parent), context_(app::AppContext::instance()) {}
+
+void PayslipPreviewModel::setFile(PayslipFile* file) {
+    if (file == file_)
+        return;
+    file_ = file;
+    emit fileChanged();
+    showPage(0);
+}
+
+void PayslipPreviewModel::showPage(int index) {
+    if (index != pageIndex_) {
+        pageIndex_ = index;
+        emit pageIndexChanged();
+    }
+    render();
+}
+
+void PayslipPreviewModel::previousPage() {
+    if (pageIndex_ > 0)
+        showPage(pageIndex_ - 1);
+}
+
+void PayslipPreviewModel::nextPage() {
+    if (pageIndex_ + 1 < pageCount())
+        showPage(pageIndex_ + 1);
+}
+
+void PayslipPreviewModel::retryRender() { showPage(pageIndex_); }
+
+QCoro::Task<> PayslipPreviewModel::render() {
+    const quint64 generation = ++renderGeneration_;
+    renderState_ = RenderState::Rendering;
+    pageImage_ = QImage();
+    emit pictureChanged();
+    if (!file_)
+        co_return;
+    QPointer<PayslipPreviewModel> self(this);
+    QImage picture;
+    try {
+        auto rendering = context_->printing().rasterisePage(file_->document().bytes, pageIndex_, kPreviewDpi);
+        picture = co_await rendering;
+    } catch (...) {
+        picture = QImage();
+    }
+    // A later page change has started its own picture.
+    if (!self || generation != renderGeneration_)
+        co_return;
+    pageImage_ = picture;
+    renderState_ = picture.isNull() ? RenderState::Failed : RenderState::Ready;
+    emit pictureChanged();
+}
+
+QCoro::Task<> PayslipPreviewModel::runAction(Step step) {
+    if (busy_ || !file_)
+        co_return;
+    QPointer<PayslipPreviewModel> self(this);
+    busy_ = true;
+    emit busyChanged();
+    try {
+        auto running = (this->*step)(file_->document());
+        co_await running;
+    } catch (...) {
+        if (self)
+            context_->messages()->show(format::errorText(std::current_exception()));
+    }
+    if (self) {
+        busy_ = false;
+        emit busyChanged();
+    }
+}
+
+void PayslipPreviewModel::save() { runAction(&PayslipPreviewModel::saveStep); }
+void PayslipPreviewModel::print() { runAction(&PayslipPreviewModel::printStep); }
+void PayslipPreviewModel::share() { runAction(&PayslipPreviewModel::shareStep); }
+
+QCoro::Task<> PayslipPreviewModel::saveStep(PayslipDocument document) {
+    QPointer<PayslipPreviewModel> self(this);
+    auto saving = ui::saveFile(context_->fileDialogs(), document.bytes, document.fileName);
+    const bool saved = co_await saving;
+    if (saved && self)
+        context_->messages()->show(QStringLiteral("Đã lưu tệp PDF."));
+}
+
+QCoro::Task<> PayslipPreviewModel::printStep(PayslipDocument document) {
+    auto printing = context_->printing().printPdf(document.bytes, document.fileName);
+    co_await printing;
+}
+
+QCoro::Task<> PayslipPreviewModel::shareStep(PayslipDocument document) {
+    // The share service takes a file: the bytes go to a work folder that is
+    // deleted as soon as the service has answered.
+    const QString folder = ui::createWorkFolder(QDir::tempPath());
+    struct Cleanup {
+        QString folder;
+        ~Cleanup() { QDir(folder).removeRecursively(); }
+    } cleanup{folder};
+    const QString path = QDir(folder).filePath(document.fileName);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(document.bytes) != document.bytes.size())
+        throw std::runtime_error("Cannot write the file to share");
+    file.close();
+    auto sharing = context_->share().shareFile(path, QStringLiteral("application/pdf"), document.fileName);
+    const bool available = co_await sharing;
+    if (!available)
+        throw StateError(QStringLiteral("Thiết bị chưa hỗ trợ chia sẻ. Hãy lưu tệp vào máy."));
+}
+
+} // namespace dx::payroll

@@ -1,0 +1,81 @@
+#pragma once
+// The payslip preview's state and actions: the page shown and its picture,
+// and saving, printing and sharing the document.
+//
+// Lives on the UI thread while the preview is shown. One action at a time
+// (busy); page changes are allowed meanwhile. A picture whose page has since
+// changed is dropped. Once the preview has gone, an action still finishes
+// but touches nothing of it.
+#include "app/ui/app_context.h"
+#include "payroll/payslip_file.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+
+#include <qcoro/qcorotask.h>
+
+namespace dx::payroll {
+
+class PayslipPreviewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(dx::payroll::PayslipFile* file READ file WRITE setFile NOTIFY fileChanged)
+    Q_PROPERTY(int pageIndex READ pageIndex NOTIFY pageIndexChanged)
+    Q_PROPERTY(int pageCount READ pageCount NOTIFY fileChanged)
+    Q_PROPERTY(RenderState renderState READ renderState NOTIFY pictureChanged)
+    Q_PROPERTY(QImage pageImage READ pageImage NOTIFY pictureChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+public:
+    enum class RenderState { Rendering, Ready, Failed };
+    Q_ENUM(RenderState)
+
+    // Pages are pictured at this resolution (1.875 times their size in points).
+    static constexpr double kPreviewDpi = 135;
+
+    explicit PayslipPreviewModel(QObject* parent = nullptr);
+
+    PayslipFile* file() const { return file_; }
+    // A new file starts at its first page.
+    void setFile(PayslipFile* file);
+    int pageIndex() const { return pageIndex_; }
+    int pageCount() const { return file_ ? file_->pageCount() : 0; }
+    RenderState renderState() const { return renderState_; }
+    QImage pageImage() const { return pageImage_; }
+    bool busy() const { return busy_; }
+
+    Q_INVOKABLE void previousPage();
+    Q_INVOKABLE void nextPage();
+    // Pictures the page shown again (after a failure).
+    Q_INVOKABLE void retryRender();
+    Q_INVOKABLE void save();
+    Q_INVOKABLE void print();
+    Q_INVOKABLE void share();
+
+signals:
+    void fileChanged();
+    void pageIndexChanged();
+    // The picture of the page shown, or its state, changed.
+    void pictureChanged();
+    void busyChanged();
+
+private:
+    using Step = QCoro::Task<> (PayslipPreviewModel::*)(PayslipDocument);
+    void showPage(int index);
+    QCoro::Task<> render();
+    QCoro::Task<> runAction(Step step);
+    QCoro::Task<> saveStep(PayslipDocument document);
+    QCoro::Task<> printStep(PayslipDocument document);
+    QCoro::Task<> shareStep(PayslipDocument document);
+
+    app::AppContext* context_;
+    QPointer<PayslipFile> file_;
+    int pageIndex_ = 0;
+    quint64 renderGeneration_ = 0;
+    RenderState renderState_ = RenderState::Rendering;
+    QImage pageImage_;
+    bool busy_ = false;
+};
+
+} // namespace dx::payroll
