@@ -352,7 +352,7 @@ void validateState(const RowMap& state) {
         throw syncDataError();
 }
 
-RowMap applyChanges(const RowMap& base, const RowMap& changes) {
+RowMap applyRows(const RowMap& base, const RowMap& changes) {
     RowMap state = base;
     changes.forEach([&](const std::string& uid, const Json& value) {
         if (value.is_null()) {
@@ -373,6 +373,11 @@ RowMap applyChanges(const RowMap& base, const RowMap& changes) {
         }
         state.set(uid, std::move(row));
     });
+    return state;
+}
+
+RowMap applyChanges(const RowMap& base, const RowMap& changes) {
+    RowMap state = applyRows(base, changes);
     validateState(state);
     return state;
 }

@@ -34,6 +34,10 @@ struct Detection {
 
 MergeResult mergeChanges(const RowMap& base, const RowMap& phoneChanges, const RowMap& computerChanges,
                          const Json& choices);
+// The base with the changes applied, each row projected onto its kind's
+// columns (a row with other members is the sync data error); the state is
+// not checked.
+RowMap applyRows(const RowMap& base, const RowMap& changes);
 // The base with the changes applied; every change and the resulting state are checked.
 RowMap applyChanges(const RowMap& base, const RowMap& changes);
 // Raises the sync data error on the first record that breaks a rule.
