@@ -6,6 +6,7 @@
 #include "core/sync/sync_exchange.h"
 #include "sync_data_fixtures.h"
 
+#include <functional>
 #include <set>
 
 namespace dx::test {
@@ -20,22 +21,40 @@ class SyncPair {
 public:
     SyncPair(const QString& computerPath, const QString& phonePath) : computer(computerPath), phone(phonePath) {}
 
+    // Runs every step of a session (tests wrap it to make steps fail).
+    std::function<void(PairedFile& file, const std::function<void()>& step)> around =
+        [](PairedFile&, const std::function<void()>& step) { step(); };
+
     // One exchange step on the computer.
     sync::Json computerExchange(const sync::Json& request) {
-        return computer.c->transaction([&] {
-            const auto st = sync::readStatus(*computer.c);
-            return sync::exchange(*computer.c, request, st, context);
+        sync::Json reply;
+        around(computer, [&] {
+            reply = computer.c->transaction([&] {
+                const auto st = sync::readStatus(*computer.c);
+                return sync::exchange(*computer.c, request, st, context);
+            });
         });
+        return reply;
     }
     sync::Json phoneRequest(const std::optional<QString>& focus, const std::set<QString>& held) {
-        return phone.c->transaction([&] { return sync::buildRequest(*phone.c, sync::readStatus(*phone.c), focus, held); });
+        sync::Json request;
+        around(phone, [&] {
+            request = phone.c->transaction([&] { return sync::buildRequest(*phone.c, sync::readStatus(*phone.c), focus, held); });
+        });
+        return request;
     }
     std::optional<qint64> phoneApply(const sync::Json& reply) {
-        return phone.c->transaction([&] { return sync::applyReply(*phone.c, sync::readStatus(*phone.c), reply, context); });
+        std::optional<qint64> applied;
+        around(phone, [&] {
+            applied = phone.c->transaction([&] { return sync::applyReply(*phone.c, sync::readStatus(*phone.c), reply, context); });
+        });
+        return applied;
     }
     void computerAck(qint64 revision, const sync::Json& chunkIndex) {
-        computer.c->transaction([&] {
-            sync::acknowledge(*computer.c, revision, chunkIndex, sync::readStatus(*computer.c), context);
+        around(computer, [&] {
+            computer.c->transaction([&] {
+                sync::acknowledge(*computer.c, revision, chunkIndex, sync::readStatus(*computer.c), context);
+            });
         });
     }
 
