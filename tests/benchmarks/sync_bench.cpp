@@ -34,8 +34,9 @@ void TenThousandRowsFromQueueToApplied(benchmark::State& state) {
             std::vector<qint64> workers;
             for (int w = 0; w < 40; ++w)
                 workers.push_back(pair.computer.worker(site, "Thợ " + QString::number(w)));
+            // With the site and its 40 workers, 10,000 queued rows.
             const QDate start(2024, 1, 1);
-            for (int i = 0; pair.computer.count("SELECT count(*) FROM dx_queue") < 10000; ++i)
+            for (int i = 0; i < 10000 - 41; ++i)
                 pair.computer.mark(site, workers[size_t(i % 40)], start.addDays(i / 40).toString(Qt::ISODate));
         });
         state.ResumeTiming();

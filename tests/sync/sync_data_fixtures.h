@@ -37,6 +37,14 @@ public:
                    {site, worker, day, morning, afternoon});
         return c->lastInsertRowId();
     }
+    // Marks a worker on count days in a row from 2024-01-01, in one transaction.
+    void markDays(qint64 site, qint64 worker, int count) {
+        const QDate start(2024, 1, 1);
+        c->transaction([&] {
+            for (int i = 0; i < count; ++i)
+                mark(site, worker, start.addDays(i).toString(Qt::ISODate));
+        });
+    }
     qint64 money(qint64 site, qint64 worker, const QString& day, const QString& type, qint64 amount) {
         c->execute("INSERT INTO adjustments (project_id, worker_id, date, type, amount) VALUES (?,?,?,?,?)",
                    {site, worker, day, type, amount});

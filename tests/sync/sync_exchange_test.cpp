@@ -62,11 +62,7 @@ TEST_F(ExchangeTest, IdleRefreshesTheLastSuccessOnlyWhenAwaitedOrOld) {
 TEST_F(ExchangeTest, AStepThatChangesDataIsStoredRepeatedAndAcknowledged) {
     const qint64 s = pc.site("Nhà kho");
     const qint64 w = pc.worker(s, "An");
-    const QDate start(2024, 1, 1);
-    pc.c->transaction([&] {
-        for (int i = 0; i < 700; ++i)
-            pc.mark(s, w, start.addDays(i).toString(Qt::ISODate));
-    });
+    pc.markDays(s, w, 700);
     const Json reply = exchange(request(0));
     EXPECT_EQ(reply["revision"], 1);
     EXPECT_EQ(reply["chunkIndex"], 1);

@@ -116,9 +116,7 @@ TEST_F(SyncStoreTest, ASiteMadeAndDeletedBeforeAnyAgreementLeavesTheScope) {
 TEST_F(SyncStoreTest, TheLimitDefersTheSiteThatFillsItAndEveryLaterOne) {
     const qint64 a = f.site("A");
     const qint64 w = f.worker(a, "An");
-    const QDate start(2024, 1, 1);
-    for (int i = 0; i < 698; ++i)
-        f.mark(a, w, start.addDays(i).toString(Qt::ISODate));
+    f.markDays(a, w, 698);
     const qint64 b = f.site("B");
     f.worker(b, "Bình");
     int queueReads = 0;
@@ -137,11 +135,7 @@ TEST_F(SyncStoreTest, TheLimitDefersTheSiteThatFillsItAndEveryLaterOne) {
 TEST_F(SyncStoreTest, WithoutALimitASiteIsReadCompletelyInPages) {
     const qint64 a = f.site("A");
     const qint64 w = f.worker(a, "An");
-    const QDate start(2024, 1, 1);
-    f.c->transaction([&] {
-        for (int i = 0; i < 1198; ++i)
-            f.mark(a, w, start.addDays(i).toString(Qt::ISODate));
-    });
+    f.markDays(a, w, 1198);
     int queueReads = 0;
     f.c->setAfterStatement([&](const QString& sql) { queueReads += sql.startsWith("SELECT uid,phase FROM dx_queue"); });
     const auto result = sync::exportChanges(*f.c, {f.uid('p', a)}, std::nullopt);
