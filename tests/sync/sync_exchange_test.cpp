@@ -178,3 +178,17 @@ TEST_F(ExchangeTest, SplitPagesRebuildTheBody) {
     EXPECT_EQ(pc.count("SELECT max(part) FROM dx_receipt_chunks"), 4);
     EXPECT_EQ(sync::readStoredReply(*pc.c), body);
 }
+
+TEST_F(ExchangeTest, ChoicesThatDifferBetweenTheMachinesAreDisputed) {
+    const qint64 s = pc.site("A");
+    pc.worker(s, "An");
+    const std::string id(64, 'e'), kept(64, 'f');
+    sync::writeBuffer(*pc.c, "choices", Json{{id, "phone"}, {kept, "pc"}});
+    Json req = request(0);
+    req["choices"] = Json{{id, "pc"}, {kept, "pc"}};
+    const Json reply = exchange(req);
+    EXPECT_EQ(reply["disputed"], Json::array({id}));
+    EXPECT_EQ(reply["revision"], 1);
+    EXPECT_EQ(reply["choices"], Json::object()); // no conflicts and nothing more
+    EXPECT_EQ(pc.count("SELECT count(*) FROM dx_buffer WHERE name='choices'"), 0);
+}

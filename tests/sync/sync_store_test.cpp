@@ -184,3 +184,25 @@ TEST_F(SyncStoreTest, ABatchThatFailsLeavesNothingBehind) {
     EXPECT_EQ(f.count("SELECT count(*) FROM dx_scope"), 0);
     EXPECT_FALSE(f.c->inTransaction());
 }
+
+TEST_F(SyncStoreTest, NoStatementCarriesMoreThanFiveHundredUids) {
+    const qint64 a = f.site("A");
+    const qint64 w = f.worker(a, "An");
+    f.markDays(a, w, 1200);
+    std::vector<std::string> uids;
+    for (const auto& row : f.c->query("SELECT uid FROM dx_keys WHERE kind='d'"))
+        uids.push_back(row.at(0).toString().toStdString());
+    int statements = 0, widest = 0;
+    f.c->setAfterStatement([&](const QString& sql) {
+        ++statements;
+        widest = std::max(widest, int(sql.count('?')));
+    });
+    EXPECT_EQ(sync::currentRows(*f.c, uids, false).size(), 1200u);
+    EXPECT_EQ(statements, 3);
+    EXPECT_EQ(widest, 500);
+    widest = 0;
+    sync::baseRows(*f.c, uids);
+    sync::dropQueued(*f.c, uids);
+    EXPECT_EQ(widest, 500);
+    EXPECT_EQ(f.count("SELECT count(*) FROM dx_queue"), 2);
+}
