@@ -280,3 +280,32 @@ TEST_F(Convergence, AStepThatFailsAtAnyStatementLeavesBothFilesAsTheyWere) {
     EXPECT_GT(failures, 50);
     expectConverged({}, {}, {});
 }
+
+// The phone keeps being edited while its requests and the replies travel, so
+// replies meet phone data that changed after the request was built.
+TEST_P(Convergence, EditsOnThePhoneDuringSessionsStillConverge) {
+    std::mt19937 rng(GetParam());
+    syncUntilIdle(pair, rng);
+    Editor pcEditor(pair.computer, rng), phoneEditor(pair.phone, rng);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        int budget = 30;
+        pair.around = [&](test::PairedFile& file, const std::function<void()>& step) {
+            if (&file == &pair.phone && budget > 0 && phoneEditor.roll(2) == 0) {
+                --budget;
+                phoneEditor.edit();
+            }
+            step();
+        };
+        for (int i = 0; i < 20; ++i) {
+            pcEditor.edit();
+            phoneEditor.edit();
+        }
+        syncUntilIdle(pair, rng);
+        pair.around = [](test::PairedFile&, const std::function<void()>& step) { step(); };
+        syncUntilIdle(pair, rng);
+        expectConverged({}, {}, {});
+        if (HasFailure())
+            return;
+    }
+}
