@@ -57,15 +57,7 @@ void SyncController::refreshStatus() {
     if (disposed_)
         return;
     const quint64 ticket = ++refreshCounter_;
-    auto future = database_.run([](db::Connection& c) {
-        SyncStatus s;
-        const auto rows = c.query(QStringLiteral("SELECT pair, enabled FROM dx_link"));
-        if (!rows.empty()) {
-            s.pair = rows.front().value(QStringLiteral("pair")).toString();
-            s.enabled = rows.front().value(QStringLiteral("enabled")).toLongLong() == 1;
-        }
-        return s;
-    });
+    auto future = database_.run([](db::Connection& c) { return readStatus(c); });
     auto* watcher = new QFutureWatcher<SyncStatus>(this);
     connect(watcher, &QFutureWatcher<SyncStatus>::finished, this, [this, watcher, ticket] {
         watcher->deleteLater();

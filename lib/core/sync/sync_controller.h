@@ -7,6 +7,7 @@
 // (through the navigator observer), holds the controller; nudges and link
 // starts wait while any hold exists, and the last hold released while
 // paired runs one sync attempt.
+#include "core/sync/sync_store.h"
 #include "db/database.h"
 
 #include <QObject>
@@ -18,12 +19,6 @@
 namespace dx::sync {
 
 class SyncController;
-
-// What the database says about the link.
-struct SyncStatus {
-    std::optional<QString> pair;
-    bool enabled = false;
-};
 
 // Tells the controller which pop-up routes (dialogs, sheets, menus) are shown.
 class NavigatorObserver : public QObject {
