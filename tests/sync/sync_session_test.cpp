@@ -413,9 +413,12 @@ protected:
     void SetUp() override {
         prepareFile(computerFile.path(), [](test::PairedFile& f) {
             const qint64 site = f.site("Nhà A");
-            f.markDays(site, f.worker(site, "Hùng"), 40);
+            f.markDays(site, f.worker(site, "Hùng"), 700);
         });
-        prepareFile(phoneFile.path(), [](test::PairedFile& f) { f.worker(f.site("Nhà B"), "Lan"); });
+        prepareFile(phoneFile.path(), [](test::PairedFile& f) {
+            const qint64 site = f.site("Nhà B");
+            f.markDays(site, f.worker(site, "Lan"), 300);
+        });
         computer = std::make_unique<db::Database>(computerFile.path());
         phoneDb = std::make_unique<db::Database>(phoneFile.path());
         LanEndpointHooks hooks;
@@ -496,11 +499,15 @@ TEST_F(ServeTest, ASessionSyncsBothFilesToTheSameRowsAndGoesOnAfterRefusals) {
     tls.phone->attachPartsStore(std::make_shared<PartsStore>(*phoneDb, kPair));
     ASSERT_TRUE(test::waitUntil([&] { return endpoint->hasSessions(); }));
     EXPECT_GE(changes, 1);
+    // The computer's data changed: every ready session hears "wake".
+    wakeAll(*endpoint);
+    EXPECT_EQ(next(*tls.phone), (Json{{"op", "wake"}}));
 
     // The phone's session: exchange, apply, acknowledge, while the reply asks for more.
     std::optional<QString> focus;
     std::set<QString> held;
     int exchanges = 0;
+    size_t largestReply = 0;
     for (bool more = true; more; ++exchanges) {
         ASSERT_LT(exchanges, 30);
         const Json request = onPhone([&](db::Connection& c) { return buildRequest(c, readStatus(c), focus, held); });
@@ -509,6 +516,8 @@ TEST_F(ServeTest, ASessionSyncsBothFilesToTheSameRowsAndGoesOnAfterRefusals) {
         const Json reply = receiveOn(*tls.phone);
         ASSERT_EQ(reply["op"], "reply");
         const Json& body = reply["body"];
+        largestReply = std::max(largestReply, body.value("agreed", Json::object()).size() +
+                                                  body.value("received", Json::object()).size());
         if (body.contains("focus")) {
             focus = toQString(body["focus"]);
             continue;
@@ -527,6 +536,7 @@ TEST_F(ServeTest, ASessionSyncsBothFilesToTheSameRowsAndGoesOnAfterRefusals) {
         more = body.value("more", false) && (applied || !body.contains("agreed"));
     }
     EXPECT_GE(exchanges, 1);
+    EXPECT_GT(largestReply, 500u); // at least one reply travelled as a paged transfer
 
     // Refused messages are answered and the session goes on.
     EXPECT_EQ(ask(Json{{"op", "wake"}}), (Json{{"op", "wake"}}));
@@ -545,7 +555,8 @@ TEST_F(ServeTest, ASessionSyncsBothFilesToTheSameRowsAndGoesOnAfterRefusals) {
     auto c = db::Connection::open(computerFile.path());
     auto p = db::Connection::open(phoneFile.path());
     EXPECT_EQ(serialise(sharedRowsOf(*c).toJson()), serialise(sharedRowsOf(*p).toJson()));
-    EXPECT_EQ(p->scalar("SELECT count(*) FROM attendance_logs").toLongLong(), 40);
+    EXPECT_EQ(p->scalar("SELECT count(*) FROM attendance_logs").toLongLong(), 1000);
+    EXPECT_EQ(c->scalar("SELECT count(*) FROM attendance_logs").toLongLong(), 1000);
     EXPECT_EQ(c->scalar("SELECT count(*) FROM workers WHERE full_name='Lan'").toLongLong(), 1);
     EXPECT_EQ(c->scalar("SELECT awaiting_ack FROM dx_link").toLongLong(), 0);
     EXPECT_FALSE(c->scalar("SELECT last_ok FROM dx_link").isNull());

@@ -378,4 +378,20 @@ SessionRunner sessionRunner(db::Database& database) {
     };
 }
 
+void wakeAll(LanEndpoint& endpoint) {
+    const auto sessions = endpoint.sessions();
+    for (const QPointer<SyncConnection>& connection : sessions) {
+        if (!connection)
+            continue;
+        try {
+            connection->send(Json{{"op", "wake"}});
+        } catch (...) {
+            if (QSslSocket* socket = connection->socket()) {
+                socket->abort();
+                socket->deleteLater();
+            }
+        }
+    }
+}
+
 } // namespace dx::sync

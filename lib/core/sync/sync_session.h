@@ -44,4 +44,9 @@ QCoro::Task<void> serve(QPointer<db::Database> database, LanEndpoint& endpoint, 
 // The endpoint's session runner over that database.
 SessionRunner sessionRunner(db::Database& database);
 
+// Sends {"op": "wake"} on every connection of the endpoint's sessions (held
+// back on one that is sending a body); a connection whose send fails has its
+// socket destroyed, which ends its session.
+void wakeAll(LanEndpoint& endpoint);
+
 } // namespace dx::sync
