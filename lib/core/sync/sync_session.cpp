@@ -24,15 +24,6 @@ std::string opOf(const Json& message) {
     return it != message.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-// Entries of the object and array members of a page, together.
-qint64 memberEntries(const Json& page) {
-    qint64 entries = 0;
-    for (const auto& [key, value] : page.items())
-        if (value.is_object() || value.is_array())
-            entries += qint64(value.size());
-    return entries;
-}
-
 Json hello(const char* op) { return Json{{"op", op}, {"v", kProtocolVersion}, {"caps", capabilities()}}; }
 
 QString textMember(const Json& message, const char* name) {
@@ -121,7 +112,7 @@ QCoro::Task<Json> receive(SyncConnection& connection, int timeoutSeconds) {
         auto body = part.find("body");
         if (body == part.end() || !body->is_object())
             throw syncDataError();
-        const qint64 entries = memberEntries(*body);
+        const qint64 entries = entriesOf(*body);
         if (entries > kPageEntries)
             throw syncDataError();
         auto encoding = ui::runComputation([page = std::move(*body)] { return serialise(page); }, entries);
