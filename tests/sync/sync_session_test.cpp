@@ -575,3 +575,9 @@ TEST_F(ServeTest, AnExchangeWhileTheControllerIsBlockedIsBusy) {
     tls.phone.reset();
     EXPECT_ANY_THROW(test::awaitTask(*serving));
 }
+
+TEST_F(ServeTest, AClosedEndpointDeniesEvenItsPairedPhone) {
+    endpoint->close();
+    EXPECT_EQ(answerTo(opening("sync", 2, kPair, kToken)), (Json{{"op", "denied"}}));
+    EXPECT_FALSE(endpoint->hasSessions());
+}
