@@ -40,6 +40,8 @@ Json uidArray(const std::vector<std::string>& uids) {
 
 Json focusReply(qint64 revision, const QString& site) { return Json{{"revision", revision}, {"focus", site.toStdString()}}; }
 
+} // namespace
+
 qint64 entriesOf(const Json& body) {
     qint64 n = 0;
     for (const auto& [key, value] : body.items())
@@ -47,8 +49,6 @@ qint64 entriesOf(const Json& body) {
             n += qint64(value.size());
     return n;
 }
-
-} // namespace
 
 qint64 integerMember(const Json& object, const char* name) {
     auto it = object.find(name);

@@ -47,6 +47,9 @@ void recordBase(db::Connection& c, qint64 revision, const RowMap& agreed, const 
 void storeConflicts(db::Connection& c, const std::vector<ConflictItem>& conflicts, const Json& choices, bool more);
 std::vector<std::string> deletionSites(const RowMap& base, const RowMap& a, const RowMap& b);
 
+// Entries of the object and array members of a body or page, together.
+qint64 entriesOf(const Json& body);
+
 // A body cut into the pages of a paged transfer, and a page merged back into
 // the body rebuilt so far (object members add entries, array members append).
 std::vector<Json> splitBody(const Json& body);
