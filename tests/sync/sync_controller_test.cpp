@@ -118,6 +118,13 @@ private:
 
 const QString kPair = QString(43, u'p');
 
+// The application coming back to the foreground, when the test says so.
+class Lifecycle : public QObject {
+    Q_OBJECT
+signals:
+    void resumed();
+};
+
 class Controller : public ::testing::Test {
 protected:
     Controller() {
@@ -136,6 +143,9 @@ protected:
             promise->start();
             pendingReads.push_back(promise);
             return promise->future();
+        };
+        services.watchResume = [this](QObject* context, std::function<void()> resumed) {
+            return QObject::connect(&lifecycle, &Lifecycle::resumed, context, std::move(resumed));
         };
         controller = std::make_unique<sync::SyncController>(database, std::move(services));
     }
@@ -179,6 +189,7 @@ protected:
 
     test::TempDatabase file;
     db::Database database{file.path()};
+    Lifecycle lifecycle;
     std::shared_ptr<platform::FakeSecureStore> store = std::make_shared<platform::FakeSecureStore>();
     std::shared_ptr<platform::FakeNetworkInterfaces> interfaces = std::make_shared<platform::FakeNetworkInterfaces>();
     std::vector<std::shared_ptr<TimerState>> timers;
@@ -467,3 +478,22 @@ TEST_F(Controller, AfterDisposeNothingFires) {
     EXPECT_EQ(attempts.count(), 0);
     EXPECT_TRUE(controller->paired());
 }
+
+TEST_F(Controller, ComingBackToTheForegroundTriesASyncWhilePaired) {
+    QSignalSpy attempts(controller.get(), &sync::SyncController::syncAttempted);
+    start();
+    emit lifecycle.resumed();
+    EXPECT_EQ(attempts.count(), 0);
+
+    pair();
+    auto reading = controller->refreshStatus();
+    test::awaitTask(reading);
+    emit lifecycle.resumed();
+    EXPECT_EQ(attempts.count(), 1);
+
+    controller->dispose();
+    emit lifecycle.resumed();
+    EXPECT_EQ(attempts.count(), 1);
+}
+
+#include "sync_controller_test.moc"

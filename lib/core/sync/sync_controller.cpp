@@ -49,6 +49,18 @@ SyncControllerServices withDefaults(db::Database& database, SyncControllerServic
         services.readStatus = [&database] { return database.run([](db::Connection& c) { return readStatus(c); }); };
     if (!services.clock)
         services.clock = &QDateTime::currentDateTime;
+    if (!services.watchResume) {
+        services.watchResume = [](QObject* context, std::function<void()> resumed) {
+            auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+            if (!app)
+                return QMetaObject::Connection();
+            return QObject::connect(app, &QGuiApplication::applicationStateChanged, context,
+                                    [resumed = std::move(resumed)](Qt::ApplicationState state) {
+                                        if (state == Qt::ApplicationActive)
+                                            resumed();
+                                    });
+        };
+    }
     if (!services.serve)
         services.serve = [](LanEndpoint&, SyncConnection&) -> QCoro::Task<void> { co_return; };
     if (!services.wakeAll)
@@ -133,12 +145,7 @@ QCoro::Task<void> SyncController::start() {
     if (!alive || disposed_ || started_)
         co_return;
     started_ = true;
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        lifecycle_ = connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-            if (state == Qt::ApplicationActive)
-                applicationResumed();
-        });
-    }
+    lifecycle_ = services_.watchResume(this, [this] { applicationResumed(); });
     changes_ = connect(&database_, &db::Database::tablesChanged, this, [this] { databaseChanged(); });
     notify();
     if (!paired())

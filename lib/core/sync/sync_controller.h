@@ -59,6 +59,10 @@ struct SyncControllerServices {
     // Reads the Sync status; by default on the database's worker.
     std::function<QFuture<SyncStatus>()> readStatus;
     LanEndpoint::Clock clock;
+    // Calls resumed whenever the application comes back to the foreground,
+    // for as long as context lives and the connection stands; by default the
+    // window system's "active" state.
+    std::function<QMetaObject::Connection(QObject* context, std::function<void()> resumed)> watchResume;
     // The sync session on each accepted connection, and the "wake" message
     // to every phone connection accepted for sync. Until a session is given,
     // connections close as soon as they are ready and nobody is woken.
