@@ -350,6 +350,17 @@ TEST_F(Controller, PausingStopsTheLinkAndResumingRestartsIt) {
     EXPECT_EQ(interfaces->reads, readsBefore + 1);
 }
 
+TEST_F(Controller, APauseThatCannotBeStoredKeepsTheLinkGoing) {
+    servePairedLink();
+    ASSERT_FALSE(HasFatalFailure());
+    test::await(database.execute("CREATE TRIGGER refuse BEFORE UPDATE ON dx_link BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    auto pausing = controller->setEnabled(false);
+    EXPECT_ANY_THROW(test::awaitTask(pausing));
+    EXPECT_FALSE(controller->busy());
+    EXPECT_TRUE(controller->status().enabled);
+    EXPECT_NE(running(sync::kLinkRetryMs), nullptr);
+}
+
 TEST_F(Controller, ChangingTheAddressStoresTheMovedLink) {
     pair();
     storeLink(test::testLink("10.77.0.1", "eth-test"));

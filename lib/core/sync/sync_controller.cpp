@@ -335,6 +335,10 @@ QCoro::Task<void> SyncController::setEnabled(bool value) {
     }
     if (!alive)
         co_return;
+    // A flag that could not be stored changes nothing: the link goes on as the
+    // status still says, rather than staying stopped until the next start.
+    if (failure)
+        restartLink();
     busy_ = false;
     notify();
     if (failure)
