@@ -457,6 +457,35 @@ TEST_F(Controller, StatusTextTakesTheFirstRowThatApplies) {
     }
 }
 
+TEST_F(Controller, OutstandingWorkFollowsTheQueueWhileEnabled) {
+    manualReads = true;
+    struct Case {
+        const char* name;
+        bool enabled;
+        qint64 pending;
+        bool awaitingAck;
+        bool outstanding;
+    };
+    const std::vector<Case> cases = {
+        {"paused with changes", false, 5, true, false},
+        {"changes waiting", true, 1, false, true},
+        {"acknowledgement awaited", true, 0, true, true},
+        {"nothing left", true, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sync::SyncStatus status = pairedStatus(kPair);
+        status.enabled = c.enabled;
+        status.pending = c.pending;
+        status.awaitingAck = c.awaitingAck;
+        auto reading = controller->refreshStatus();
+        pendingReads.back()->addResult(status);
+        pendingReads.back()->finish();
+        test::awaitTask(reading);
+        EXPECT_EQ(controller->outstandingWork(), c.outstanding);
+    }
+}
+
 TEST_F(Controller, AfterDisposeNothingFires) {
     servePairedLink();
     ASSERT_FALSE(HasFatalFailure());
