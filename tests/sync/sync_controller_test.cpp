@@ -1,4 +1,7 @@
 #include "core/sync/sync_controller.h"
+#include "db/errors.h"
+#include "lan_test_support.h"
+#include "platform/secure_store_fake.h"
 #include "test_support.h"
 
 #include <QSignalSpy>
@@ -88,3 +91,449 @@ TEST_F(Holds, DisposedControllerIsBlockedAndIgnoresHolds) {
     controller.setHold(&screen, false);
     EXPECT_TRUE(controller.blocked());
 }
+
+namespace {
+
+// A timer that fires only when the test says so.
+struct TimerState {
+    bool active = false;
+    int ms = 0;
+    bool periodic = false;
+    int starts = 0;
+    std::function<void()> fire;
+};
+
+class ManualTimer : public sync::SyncTimer {
+public:
+    explicit ManualTimer(std::shared_ptr<TimerState> state) : state_(std::move(state)) {}
+    void start(int ms, bool periodic, std::function<void()> fire) override {
+        *state_ = TimerState{true, ms, periodic, state_->starts + 1, std::move(fire)};
+    }
+    void stop() override { state_->active = false; }
+    bool active() const override { return state_->active; }
+
+private:
+    std::shared_ptr<TimerState> state_;
+};
+
+const QString kPair = QString(43, u'p');
+
+// The application coming back to the foreground, when the test says so.
+class Lifecycle : public QObject {
+    Q_OBJECT
+signals:
+    void resumed();
+};
+
+class Controller : public ::testing::Test {
+protected:
+    Controller() {
+        sync::SyncControllerServices services;
+        services.secureStore = store;
+        services.networkInterfaces = interfaces;
+        services.makeTimer = [this] {
+            timers.push_back(std::make_shared<TimerState>());
+            return std::make_unique<ManualTimer>(timers.back());
+        };
+        services.readStatus = [this]() -> QFuture<sync::SyncStatus> {
+            ++reads;
+            if (!manualReads)
+                return database.run([](db::Connection& c) { return sync::readStatus(c); });
+            auto promise = std::make_shared<QPromise<sync::SyncStatus>>();
+            promise->start();
+            pendingReads.push_back(promise);
+            return promise->future();
+        };
+        services.watchResume = [this](QObject* context, std::function<void()> resumed) {
+            return QObject::connect(&lifecycle, &Lifecycle::resumed, context, std::move(resumed));
+        };
+        controller = std::make_unique<sync::SyncController>(database, std::move(services));
+    }
+
+    void pair(bool enabled = true) {
+        test::await(database.execute("INSERT INTO dx_link(singleton,pair,include_new,enabled) VALUES(1,?,1,?)",
+                                     {kPair, enabled ? 1 : 0}));
+    }
+    void storeLink(sync::LinkRecord record) {
+        auto saving = sync::saveLink(*store, std::move(record));
+        test::awaitTask(saving);
+    }
+    void start() {
+        auto starting = controller->start();
+        test::awaitTask(starting);
+    }
+    // Paired and enabled with a stored link on an adapter that the fake
+    // lists; the address is not this machine's, so the endpoint cannot listen.
+    void servePairedLink() {
+        pair();
+        storeLink(test::testLink("10.77.0.1", "eth-test"));
+        interfaces->addresses = {{"eth-test", "10.77.0.1"}};
+        start();
+        ASSERT_TRUE(test::waitUntil([&] { return !controller->connecting(); }));
+    }
+    // The timer that runs with this period, if one does.
+    TimerState* running(int ms) {
+        for (auto& t : timers)
+            if (t->active && t->ms == ms)
+                return t.get();
+        return nullptr;
+    }
+    void fire(int ms) {
+        TimerState* t = running(ms);
+        ASSERT_NE(t, nullptr);
+        if (!t->periodic)
+            t->active = false;
+        auto fire = t->fire;
+        fire();
+    }
+
+    test::TempDatabase file;
+    db::Database database{file.path()};
+    Lifecycle lifecycle;
+    std::shared_ptr<platform::FakeSecureStore> store = std::make_shared<platform::FakeSecureStore>();
+    std::shared_ptr<platform::FakeNetworkInterfaces> interfaces = std::make_shared<platform::FakeNetworkInterfaces>();
+    std::vector<std::shared_ptr<TimerState>> timers;
+    int reads = 0;
+    bool manualReads = false;
+    std::vector<std::shared_ptr<QPromise<sync::SyncStatus>>> pendingReads;
+    std::unique_ptr<sync::SyncController> controller;
+};
+
+sync::SyncStatus pairedStatus(const QString& pair) {
+    sync::SyncStatus status;
+    status.pair = pair;
+    status.enabled = true;
+    return status;
+}
+
+} // namespace
+
+TEST_F(Controller, AStatusReadThatFinishesAfterALaterOneChangesNothing) {
+    manualReads = true;
+    QSignalSpy changes(controller.get(), &sync::SyncController::changed);
+    auto first = controller->refreshStatus();
+    auto second = controller->refreshStatus();
+    ASSERT_EQ(pendingReads.size(), 2u);
+    pendingReads[1]->addResult(pairedStatus("later"));
+    pendingReads[1]->finish();
+    test::awaitTask(second);
+    pendingReads[0]->addResult(pairedStatus("earlier"));
+    pendingReads[0]->finish();
+    test::awaitTask(first);
+    EXPECT_EQ(controller->status().pair, QString("later"));
+    EXPECT_EQ(changes.count(), 1);
+}
+
+TEST_F(Controller, AFailedStatusReadKeepsTheOldStatusAndSaysSo) {
+    manualReads = true;
+    auto first = controller->refreshStatus();
+    pendingReads[0]->addResult(pairedStatus("kept"));
+    pendingReads[0]->finish();
+    test::awaitTask(first);
+    auto second = controller->refreshStatus();
+    pendingReads[1]->setException(std::make_exception_ptr(std::runtime_error("disk")));
+    pendingReads[1]->finish();
+    test::awaitTask(second);
+    EXPECT_EQ(controller->status().pair, QString("kept"));
+    EXPECT_EQ(controller->message(), sync::kStatusReadFailedText);
+}
+
+TEST_F(Controller, StartsTheStoredLinkWithItsRetryCycle) {
+    servePairedLink();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(controller->started());
+    ASSERT_TRUE(controller->link());
+    EXPECT_EQ(controller->link()->pair, kPair);
+    EXPECT_EQ(interfaces->reads, 1);
+    TimerState* retry = running(sync::kLinkRetryMs);
+    ASSERT_NE(retry, nullptr);
+    EXPECT_TRUE(retry->periodic);
+    EXPECT_EQ(controller->message(), sync::kCannotOpenText);
+    EXPECT_EQ(controller->statusText(), "Chưa kết nối");
+    fire(sync::kLinkRetryMs);
+    EXPECT_TRUE(test::waitUntil([&] { return interfaces->reads == 2; }));
+}
+
+TEST_F(Controller, AStoredRecordThatCannotServeThisPairingIsRefused) {
+    struct Case {
+        const char* name;
+        std::optional<sync::LinkRecord> record;
+    };
+    sync::LinkRecord otherPair = test::testLink("10.77.0.1", "eth-test");
+    otherPair.pair = QString(43, u'q');
+    const std::vector<Case> cases = {
+        {"no record", std::nullopt},
+        {"another pair", otherPair},
+        {"no identity", test::testLink("10.77.0.1", "eth-test", false)},
+    };
+    pair();
+    interfaces->addresses = {{"eth-test", "10.77.0.1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store->entries.clear();
+        if (c.record)
+            storeLink(*c.record);
+        sync::SyncController controller(database, {store, interfaces, {}, {}, {}, {}, {}});
+        auto starting = controller.start();
+        test::awaitTask(starting);
+        EXPECT_TRUE(controller.paired());
+        EXPECT_FALSE(controller.link());
+        EXPECT_EQ(controller.endpoint(), nullptr);
+        EXPECT_EQ(controller.message(), sync::kUnusableLinkText);
+        EXPECT_EQ(interfaces->reads, 0);
+    }
+}
+
+TEST_F(Controller, ABurstOfChangesGivesOneReadAndAtMostOneAttempt) {
+    pair();
+    storeLink(test::testLink("10.77.0.1", "eth-test"));
+    start();
+    QSignalSpy attempts(controller.get(), &sync::SyncController::syncAttempted);
+    const int readsBefore = reads;
+    for (int i = 0; i < 4; ++i)
+        database.announce({QStringLiteral("workers")});
+    EXPECT_EQ(reads, readsBefore);
+    TimerState* change = running(sync::kChangeDelayMs);
+    ASSERT_NE(change, nullptr);
+    EXPECT_EQ(change->starts, 4);
+    EXPECT_FALSE(change->periodic);
+    fire(sync::kChangeDelayMs);
+    test::settle(50);
+    EXPECT_EQ(reads, readsBefore + 1);
+    EXPECT_LE(attempts.count(), 1);
+    EXPECT_EQ(running(sync::kChangeDelayMs), nullptr);
+}
+
+TEST_F(Controller, ChangesWhileNotPairedDoNothing) {
+    start();
+    const int readsBefore = reads;
+    database.announce({QStringLiteral("workers")});
+    EXPECT_EQ(running(sync::kChangeDelayMs), nullptr);
+    test::settle(50);
+    EXPECT_EQ(reads, readsBefore);
+}
+
+TEST_F(Controller, PausedStartsNoLink) {
+    pair(false);
+    storeLink(test::testLink("10.77.0.1", "eth-test"));
+    interfaces->addresses = {{"eth-test", "10.77.0.1"}};
+    start();
+    QSignalSpy attempts(controller.get(), &sync::SyncController::syncAttempted);
+    EXPECT_TRUE(controller->link());
+    EXPECT_EQ(running(sync::kLinkRetryMs), nullptr);
+    database.announce({QStringLiteral("workers")});
+    fire(sync::kChangeDelayMs);
+    controller->attemptSync();
+    test::settle(50);
+    EXPECT_EQ(attempts.count(), 0);
+    EXPECT_EQ(interfaces->reads, 0);
+    EXPECT_EQ(controller->endpoint(), nullptr);
+    EXPECT_EQ(controller->statusText(), "Đã tạm dừng");
+}
+
+TEST_F(Controller, PausingStopsTheLinkAndResumingRestartsIt) {
+    servePairedLink();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(controller->endpoint(), nullptr);
+    auto pausing = controller->setEnabled(false);
+    test::awaitTask(pausing);
+    EXPECT_FALSE(controller->status().enabled);
+    EXPECT_FALSE(controller->busy());
+    EXPECT_EQ(controller->endpoint(), nullptr);
+    EXPECT_EQ(running(sync::kLinkRetryMs), nullptr);
+    EXPECT_FALSE(controller->message());
+    const int readsBefore = interfaces->reads;
+    auto resuming = controller->setEnabled(true);
+    test::awaitTask(resuming);
+    EXPECT_TRUE(controller->status().enabled);
+    EXPECT_NE(running(sync::kLinkRetryMs), nullptr);
+    EXPECT_EQ(interfaces->reads, readsBefore + 1);
+}
+
+TEST_F(Controller, APauseThatCannotBeStoredKeepsTheLinkGoing) {
+    servePairedLink();
+    ASSERT_FALSE(HasFatalFailure());
+    test::await(database.execute("CREATE TRIGGER refuse BEFORE UPDATE ON dx_link BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    auto pausing = controller->setEnabled(false);
+    EXPECT_ANY_THROW(test::awaitTask(pausing));
+    EXPECT_FALSE(controller->busy());
+    EXPECT_TRUE(controller->status().enabled);
+    EXPECT_NE(running(sync::kLinkRetryMs), nullptr);
+}
+
+TEST_F(Controller, ChangingTheAddressStoresTheMovedLink) {
+    pair();
+    storeLink(test::testLink("10.77.0.1", "eth-test"));
+    start();
+    for (const QString bad : {"127.0.0.1", "8.8.8.8", "10.0.0"}) {
+        auto moving = controller->changeAddress(bad);
+        try {
+            test::awaitTask(moving);
+            ADD_FAILURE() << bad.toStdString();
+        } catch (const FormatError& e) {
+            EXPECT_EQ(e.message(), sync::kBadAddressText);
+        }
+    }
+    auto moving = controller->changeAddress("192.168.5.9", QStringLiteral("wlan-test"));
+    test::awaitTask(moving);
+    auto loading = sync::loadLink(*store);
+    const auto stored = test::awaitTask(loading);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->address, "192.168.5.9");
+    EXPECT_EQ(stored->adapter, "wlan-test");
+    EXPECT_EQ(controller->link(), stored);
+}
+
+TEST_F(Controller, TheEndpointsHooksReachTheController) {
+    servePairedLink();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(controller->endpoint(), nullptr);
+    const sync::LanEndpointHooks hooks = controller->endpoint()->hooks();
+    EXPECT_FALSE(hooks.isBlocked());
+    QObject dialog;
+    controller->setHold(&dialog, true);
+    EXPECT_TRUE(hooks.isBlocked());
+    controller->setHold(&dialog, false);
+
+    hooks.versionMismatch();
+    EXPECT_EQ(controller->message(), sync::kVersionMismatchText);
+    hooks.message("Điện thoại từ chối.");
+    EXPECT_EQ(controller->message(), QString("Điện thoại từ chối."));
+    const int readsBefore = reads;
+    hooks.statusChanged();
+    EXPECT_FALSE(controller->message());
+    EXPECT_EQ(reads, readsBefore + 1);
+}
+
+TEST_F(Controller, StatusTextTakesTheFirstRowThatApplies) {
+    manualReads = true;
+    sync::SyncStatus paused = pairedStatus(kPair);
+    paused.enabled = false;
+    sync::SyncStatus conflicts = pairedStatus(kPair);
+    conflicts.conflicts.resize(3);
+    struct Case {
+        const char* name;
+        sync::SyncStatus status;
+        bool message;
+        bool held;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {"not paired", sync::SyncStatus{}, true, true, "Đồng bộ hai chiều"},
+        {"paused", paused, true, true, "Đã tạm dừng"},
+        {"conflicts over a message", conflicts, true, true, "3 mục cần đối chiếu"},
+        {"message", pairedStatus(kPair), true, true, "Chưa kết nối"},
+        {"held", pairedStatus(kPair), false, true, "Chờ lưu thay đổi"},
+        {"no phone", pairedStatus(kPair), false, false, "Chờ điện thoại"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The first read gives the status; a second one fails and leaves its message.
+        int calls = 0;
+        sync::SyncControllerServices services{store, interfaces, {}, {}, {}, {}, {}};
+        services.readStatus = [&] {
+            QPromise<sync::SyncStatus> promise;
+            promise.start();
+            if (calls++ == 0)
+                promise.addResult(c.status);
+            else
+                promise.setException(std::make_exception_ptr(std::runtime_error("disk")));
+            promise.finish();
+            return promise.future();
+        };
+        sync::SyncController controller(database, services);
+        auto reading = controller.refreshStatus();
+        test::awaitTask(reading);
+        if (c.message) {
+            auto failing = controller.refreshStatus();
+            test::awaitTask(failing);
+            ASSERT_TRUE(controller.message());
+        }
+        QObject screen;
+        if (c.held)
+            controller.setHold(&screen, true);
+        EXPECT_EQ(controller.statusText(), c.text);
+        controller.setHold(&screen, false);
+    }
+}
+
+TEST_F(Controller, OutstandingWorkFollowsTheQueueWhileEnabled) {
+    manualReads = true;
+    struct Case {
+        const char* name;
+        bool enabled;
+        qint64 pending;
+        bool awaitingAck;
+        bool outstanding;
+    };
+    const std::vector<Case> cases = {
+        {"paused with changes", false, 5, true, false},
+        {"changes waiting", true, 1, false, true},
+        {"acknowledgement awaited", true, 0, true, true},
+        {"nothing left", true, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sync::SyncStatus status = pairedStatus(kPair);
+        status.enabled = c.enabled;
+        status.pending = c.pending;
+        status.awaitingAck = c.awaitingAck;
+        auto reading = controller->refreshStatus();
+        pendingReads.back()->addResult(status);
+        pendingReads.back()->finish();
+        test::awaitTask(reading);
+        EXPECT_EQ(controller->outstandingWork(), c.outstanding);
+    }
+}
+
+TEST_F(Controller, AfterDisposeNothingFires) {
+    servePairedLink();
+    ASSERT_FALSE(HasFatalFailure());
+    database.announce({QStringLiteral("workers")});
+    ASSERT_NE(running(sync::kChangeDelayMs), nullptr);
+    manualReads = true;
+    auto late = controller->refreshStatus();
+    QObject screen;
+    controller->setHold(&screen, true);
+    controller->setHold(&screen, false); // an attempt is scheduled
+    QSignalSpy changes(controller.get(), &sync::SyncController::changed);
+    QSignalSpy attempts(controller.get(), &sync::SyncController::syncAttempted);
+
+    controller->dispose();
+    for (const auto& t : timers)
+        EXPECT_FALSE(t->active);
+    EXPECT_EQ(controller->endpoint(), nullptr);
+    database.announce({QStringLiteral("workers")});
+    EXPECT_EQ(running(sync::kChangeDelayMs), nullptr);
+    pendingReads.back()->addResult(sync::SyncStatus{});
+    pendingReads.back()->finish();
+    test::awaitTask(late);
+    const int readsBefore = reads;
+    auto again = controller->refreshStatus();
+    test::awaitTask(again);
+    controller->attemptSync();
+    test::settle(50);
+    EXPECT_EQ(reads, readsBefore);
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(attempts.count(), 0);
+    EXPECT_TRUE(controller->paired());
+}
+
+TEST_F(Controller, ComingBackToTheForegroundTriesASyncWhilePaired) {
+    QSignalSpy attempts(controller.get(), &sync::SyncController::syncAttempted);
+    start();
+    emit lifecycle.resumed();
+    EXPECT_EQ(attempts.count(), 0);
+
+    pair();
+    auto reading = controller->refreshStatus();
+    test::awaitTask(reading);
+    emit lifecycle.resumed();
+    EXPECT_EQ(attempts.count(), 1);
+
+    controller->dispose();
+    emit lifecycle.resumed();
+    EXPECT_EQ(attempts.count(), 1);
+}
+
+#include "sync_controller_test.moc"

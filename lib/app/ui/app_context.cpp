@@ -24,7 +24,8 @@ AppContext::AppContext(Overrides overrides, QObject* parent)
       printing_(overrides.printing ? std::move(overrides.printing) : std::make_shared<platform::QtPrintService>()),
       initialSiteId_(overrides.initialSiteId),
       databasePath_(std::move(overrides.databasePath)),
-      clock_(overrides.clock ? std::move(overrides.clock) : attendance::TodayProvider::Clock(&QDateTime::currentDateTime)) {}
+      clock_(overrides.clock ? std::move(overrides.clock) : attendance::TodayProvider::Clock(&QDateTime::currentDateTime)),
+      syncServices_(std::move(overrides.syncServices)) {}
 
 AppContext::~AppContext() {
     if (g_instance == this)
@@ -84,9 +85,13 @@ attendance::TodayProvider* AppContext::today() {
 
 sync::SyncController* AppContext::syncController() {
     if (!syncController_) {
-        syncController_ = new sync::SyncController(database(), this);
+        syncController_ = new sync::SyncController(database(), syncServices_, this);
         QJSEngine::setObjectOwnership(syncController_, QJSEngine::CppOwnership);
-        syncController_->refreshStatus();
+        // Not awaited: screens follow the controller's notifications.
+        if (preferences_)
+            syncController_->start();
+        else
+            syncController_->refreshStatus();
     }
     return syncController_;
 }

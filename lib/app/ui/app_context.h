@@ -66,6 +66,8 @@ public:
         std::shared_ptr<platform::FileDialogs> fileDialogs;
         std::shared_ptr<platform::ShareService> share;
         std::shared_ptr<platform::PrintService> printing;
+        // Tests give the sync controller its secure store, network list and timers.
+        sync::SyncControllerServices syncServices;
     };
     explicit AppContext(Overrides overrides, QObject* parent = nullptr);
     ~AppContext() override;
@@ -113,6 +115,7 @@ private:
     std::optional<qint64> initialSiteId_;
     std::optional<QString> databasePath_;
     attendance::TodayProvider::Clock clock_;
+    sync::SyncControllerServices syncServices_;
     std::unique_ptr<db::Database> database_;
     std::unique_ptr<db::SitesStore> sites_;
     std::unique_ptr<db::WorkersStore> workers_;

@@ -1,9 +1,74 @@
 #include "core/sync/sync_controller.h"
 
-#include <QFutureWatcher>
+#include "db/errors.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTimer>
 
+#include <qcoro/qcorofuture.h>
+
 namespace dx::sync {
+
+namespace {
+
+class QtSyncTimer : public SyncTimer {
+public:
+    QtSyncTimer() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (fire_)
+                fire_();
+        });
+    }
+    void start(int ms, bool periodic, std::function<void()> fire) override {
+        fire_ = std::move(fire);
+        timer_.setSingleShot(!periodic);
+        timer_.start(ms);
+    }
+    void stop() override { timer_.stop(); }
+    bool active() const override { return timer_.isActive(); }
+
+private:
+    QTimer timer_;
+    std::function<void()> fire_;
+};
+
+class UnusableLinkError : public std::runtime_error {
+public:
+    UnusableLinkError() : std::runtime_error("stored link record cannot be used") {}
+};
+
+SyncControllerServices withDefaults(db::Database& database, SyncControllerServices services) {
+    if (!services.secureStore)
+        services.secureStore = std::make_shared<platform::KeychainSecureStore>();
+    if (!services.networkInterfaces)
+        services.networkInterfaces = std::make_shared<platform::SystemNetworkInterfaces>();
+    if (!services.makeTimer)
+        services.makeTimer = [] { return std::make_unique<QtSyncTimer>(); };
+    if (!services.readStatus)
+        services.readStatus = [&database] { return database.run([](db::Connection& c) { return readStatus(c); }); };
+    if (!services.clock)
+        services.clock = &QDateTime::currentDateTime;
+    if (!services.watchResume) {
+        services.watchResume = [](QObject* context, std::function<void()> resumed) {
+            auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+            if (!app)
+                return QMetaObject::Connection();
+            return QObject::connect(app, &QGuiApplication::applicationStateChanged, context,
+                                    [resumed = std::move(resumed)](Qt::ApplicationState state) {
+                                        if (state == Qt::ApplicationActive)
+                                            resumed();
+                                    });
+        };
+    }
+    if (!services.serve)
+        services.serve = [](LanEndpoint&, SyncConnection&) -> QCoro::Task<void> { co_return; };
+    if (!services.wakeAll)
+        services.wakeAll = [](LanEndpoint&) {};
+    return services;
+}
+
+} // namespace
 
 NavigatorObserver::NavigatorObserver(SyncController* controller) : QObject(controller), controller_(controller) {}
 
@@ -21,7 +86,12 @@ void NavigatorObserver::replaced(QObject* oldRoute, QObject* newRoute, bool newI
         controller_->setHold(newRoute, true);
 }
 
-SyncController::SyncController(db::Database& database, QObject* parent) : QObject(parent), database_(database) {}
+SyncController::SyncController(db::Database& database, QObject* parent)
+    : SyncController(database, SyncControllerServices{}, parent) {}
+
+SyncController::SyncController(db::Database& database, SyncControllerServices services, QObject* parent)
+    : QObject(parent), database_(database), services_(withDefaults(database, std::move(services))),
+      changeTimer_(services_.makeTimer()), retryTimer_(services_.makeTimer()) {}
 
 SyncController::~SyncController() { dispose(); }
 
@@ -34,6 +104,114 @@ NavigatorObserver* SyncController::navigatorObserver() {
 void SyncController::notify() {
     if (!disposed_)
         emit changed();
+}
+
+bool SyncController::outstandingWork() const {
+    if (!status_.enabled)
+        return false;
+    if (status_.pending >= 1 || status_.awaitingAck)
+        return true;
+    return batchInProgress();
+}
+
+QString SyncController::statusText() const {
+    if (!paired())
+        return QStringLiteral("Đồng bộ hai chiều");
+    if (!status_.enabled)
+        return QStringLiteral("Đã tạm dừng");
+    if (!status_.conflicts.empty())
+        return QString::number(status_.conflicts.size()) + QStringLiteral(" mục cần đối chiếu");
+    if (message_)
+        return QStringLiteral("Chưa kết nối");
+    if (blocked())
+        return QStringLiteral("Chờ lưu thay đổi");
+    if (!phoneConnected())
+        return QStringLiteral("Chờ điện thoại");
+    if (batchInProgress())
+        return QStringLiteral("Đang đồng bộ theo lô");
+    if (status_.awaitingAck)
+        return QStringLiteral("Chờ điện thoại xác nhận");
+    if (status_.pending >= 1)
+        return QString::number(status_.pending) + QStringLiteral(" thay đổi đang chờ");
+    if (!status_.lastOkMs)
+        return QStringLiteral("Đang kết nối");
+    return QStringLiteral("Đã đồng bộ");
+}
+
+QCoro::Task<void> SyncController::start() {
+    QPointer<SyncController> alive(this);
+    auto reading = refreshStatus();
+    co_await reading;
+    if (!alive || disposed_ || started_)
+        co_return;
+    started_ = true;
+    lifecycle_ = services_.watchResume(this, [this] { applicationResumed(); });
+    changes_ = connect(&database_, &db::Database::tablesChanged, this, [this] { databaseChanged(); });
+    notify();
+    if (!paired())
+        co_return;
+    try {
+        auto loading = loadLink(*services_.secureStore);
+        std::optional<LinkRecord> record = co_await loading;
+        if (!alive || disposed_)
+            co_return;
+        if (!record || !paired() || record->pair != *status_.pair || !record->identity) {
+            link_.reset();
+            throw UnusableLinkError();
+        }
+        link_ = std::move(record);
+        restartLink();
+    } catch (...) {
+        if (!alive || disposed_)
+            co_return;
+        link_.reset();
+        message_ = kUnusableLinkText;
+        notify();
+    }
+}
+
+void SyncController::applicationResumed() {
+    if (!disposed_ && paired())
+        attemptSync();
+}
+
+void SyncController::databaseChanged() {
+    if (disposed_ || !paired())
+        return;
+    changeTimer_->stop();
+    changeTimer_->start(kChangeDelayMs, false, [this] {
+        if (disposed_)
+            return;
+        refreshStatus();
+        if (!blocked() && status_.enabled)
+            attemptSync();
+    });
+}
+
+QCoro::Task<void> SyncController::refreshStatus() {
+    if (disposed_)
+        co_return;
+    const quint64 ticket = ++refreshCounter_;
+    QPointer<SyncController> alive(this);
+    std::optional<SyncStatus> result;
+    try {
+        auto reading = services_.readStatus();
+        result = co_await reading;
+    } catch (...) {
+    }
+    if (!alive)
+        co_return;
+    if (!result) {
+        if (!disposed_) {
+            message_ = kStatusReadFailedText;
+            notify();
+        }
+        co_return;
+    }
+    if (disposed_ || ticket != refreshCounter_)
+        co_return;
+    status_ = std::move(*result);
+    notify();
 }
 
 void SyncController::setHold(QObject* key, bool on) {
@@ -53,37 +231,142 @@ void SyncController::setHold(QObject* key, bool on) {
     }
 }
 
-void SyncController::refreshStatus() {
-    if (disposed_)
-        return;
-    const quint64 ticket = ++refreshCounter_;
-    auto future = database_.run([](db::Connection& c) { return readStatus(c); });
-    auto* watcher = new QFutureWatcher<SyncStatus>(this);
-    connect(watcher, &QFutureWatcher<SyncStatus>::finished, this, [this, watcher, ticket] {
-        watcher->deleteLater();
-        if (disposed_ || ticket != refreshCounter_)
-            return;
-        try {
-            status_ = watcher->result();
-        } catch (...) {
-            // The old status stays; the message that reports it comes with the sync screens.
-            return;
-        }
-        notify();
-    });
-    watcher->setFuture(future);
-}
-
 void SyncController::attemptSync() {
     if (disposed_ || blocked() || !status_.enabled)
         return;
     emit syncAttempted();
+    if (phoneConnected())
+        services_.wakeAll(*endpoint_);
+    else
+        startLink();
+}
+
+void SyncController::startLink() {
+    // Not awaited: the step reports through the message and the notification.
+    startForSync(*this);
+}
+
+void SyncController::restartLink() {
+    if (disposed_)
+        return;
+    retryTimer_->stop();
+    if (disposed_ || !status_.enabled)
+        return;
+    retryTimer_->start(kLinkRetryMs, true, [this] {
+        if (!disposed_)
+            startLink();
+    });
+    startLink();
+    notify();
+}
+
+void SyncController::stopLink() {
+    retryTimer_->stop();
+    dropEndpoint();
+}
+
+void SyncController::dropEndpoint() {
+    if (endpoint_) {
+        LanEndpoint* endpoint = endpoint_;
+        endpoint_ = nullptr;
+        endpoint->close();
+        endpoint->deleteLater();
+    }
+}
+
+LanEndpointHooks SyncController::endpointHooks() {
+    QPointer<SyncController> self(this);
+    LanEndpointHooks hooks;
+    hooks.isBlocked = [self] { return !self || self->blocked(); };
+    hooks.statusChanged = [self] {
+        if (!self || self->disposed_)
+            return;
+        self->message_.reset();
+        self->refreshStatus();
+    };
+    hooks.versionMismatch = [self] {
+        if (!self || self->disposed_)
+            return;
+        self->message_ = kVersionMismatchText;
+        self->notify();
+    };
+    hooks.message = [self](const QString& text) {
+        if (!self || self->disposed_)
+            return;
+        self->message_ = text;
+        self->notify();
+    };
+    return hooks;
+}
+
+LanEndpoint* SyncController::makeSyncEndpoint(const NetworkChoice& network, const LinkRecord& link,
+                                              const LanIdentity& identity) {
+    dropEndpoint();
+    endpoint_ = new LanEndpoint(network, identity, link, endpointHooks(), services_.serve, services_.clock, this);
+    return endpoint_;
+}
+
+QCoro::Task<void> SyncController::replaceLink(LinkRecord record) {
+    link_ = record;
+    auto saving = saveLink(*services_.secureStore, std::move(record));
+    co_await saving;
+}
+
+QCoro::Task<void> SyncController::setEnabled(bool value) {
+    if (busy_ || disposed_)
+        co_return;
+    QPointer<SyncController> alive(this);
+    busy_ = true;
+    std::exception_ptr failure;
+    try {
+        stopLink();
+        message_.reset();
+        auto storing = database_.execute(QStringLiteral("UPDATE dx_link SET enabled=?"), {value ? 1 : 0});
+        co_await storing;
+        if (!alive)
+            co_return;
+        auto reading = refreshStatus();
+        co_await reading;
+        if (!alive)
+            co_return;
+        restartLink();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    // A flag that could not be stored changes nothing: the link goes on as the
+    // status still says, rather than staying stopped until the next start.
+    if (failure)
+        restartLink();
+    busy_ = false;
+    notify();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> SyncController::changeAddress(QString address, std::optional<QString> adapter) {
+    if (!isPrivateIPv4(address) || !link_)
+        throw FormatError(kBadAddressText);
+    QPointer<SyncController> alive(this);
+    stopLink();
+    link_ = withAddress(*link_, address, adapter);
+    auto saving = saveLink(*services_.secureStore, *link_);
+    co_await saving;
+    if (!alive || disposed_)
+        co_return;
+    message_.reset();
+    restartLink();
 }
 
 void SyncController::dispose() {
     if (disposed_)
         return;
     disposed_ = true;
+    stopLink();
+    disconnect(lifecycle_);
+    disconnect(changes_);
+    changeTimer_->stop();
     for (const auto& connection : std::as_const(holds_))
         disconnect(connection);
     holds_.clear();

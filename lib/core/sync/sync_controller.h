@@ -1,24 +1,74 @@
 #pragma once
-// The sync controller: runs LAN sync while the application is open. Screens
-// read its state and call its operations; they never reach the sync tables.
+// The sync controller: runs LAN sync while the application is open. It owns
+// the Link record in memory, the running LAN endpoint that serves the phone,
+// the last Sync status read, the user-visible sync message and the timers
+// that retry the link and react to local changes. Screens read its state and
+// call its operations; they never reach the endpoint or the sync tables.
 // Lives on the UI thread.
 //
 // Holds: a screen with unsaved edits, and every open dialog, sheet or menu
 // (through the navigator observer), holds the controller; nudges and link
 // starts wait while any hold exists, and the last hold released while
 // paired runs one sync attempt.
+#include "core/sync/lan_endpoint.h"
+#include "core/sync/link_record.h"
+#include "core/sync/start_for_sync.h"
 #include "core/sync/sync_store.h"
 #include "db/database.h"
+#include "platform/network_interfaces.h"
+#include "platform/secure_store.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace dx::sync {
 
 class SyncController;
+
+inline const QString kVersionMismatchText =
+    QStringLiteral("Hãy cập nhật Dorvanex trên Android và Windows lên cùng phiên bản để đồng bộ.");
+inline const QString kUnusableLinkText =
+    QStringLiteral("Chưa mở được thông tin ghép đôi. Hãy hủy ghép trên cả hai máy rồi quét lại mã.");
+inline const QString kStatusReadFailedText = QStringLiteral("Chưa đọc được trạng thái đồng bộ.");
+inline const QString kBadAddressText = QStringLiteral("Cần địa chỉ IPv4 nội bộ hợp lệ của máy tính.");
+
+inline constexpr int kChangeDelayMs = 480;
+inline constexpr int kLinkRetryMs = 10000;
+
+// A timer the controller starts and stops; tests drive their own.
+class SyncTimer {
+public:
+    virtual ~SyncTimer() = default;
+    // (Re)starts the timer; fire runs after ms, once or every ms.
+    virtual void start(int ms, bool periodic, std::function<void()> fire) = 0;
+    virtual void stop() = 0;
+    virtual bool active() const = 0;
+};
+
+// What the controller works with besides the database. Every member left
+// empty gets the application's own.
+struct SyncControllerServices {
+    std::shared_ptr<platform::SecureStore> secureStore;
+    std::shared_ptr<platform::NetworkInterfaces> networkInterfaces;
+    std::function<std::unique_ptr<SyncTimer>()> makeTimer;
+    // Reads the Sync status; by default on the database's worker.
+    std::function<QFuture<SyncStatus>()> readStatus;
+    LanEndpoint::Clock clock;
+    // Calls resumed whenever the application comes back to the foreground,
+    // for as long as context lives and the connection stands; by default the
+    // window system's "active" state.
+    std::function<QMetaObject::Connection(QObject* context, std::function<void()> resumed)> watchResume;
+    // The sync session on each accepted connection, and the "wake" message
+    // to every phone connection accepted for sync. Until a session is given,
+    // connections close as soon as they are ready and nobody is woken.
+    SessionRunner serve;
+    std::function<void(LanEndpoint&)> wakeAll;
+};
 
 // Tells the controller which pop-up routes (dialogs, sheets, menus) are shown.
 class NavigatorObserver : public QObject {
@@ -33,46 +83,103 @@ private:
     SyncController* controller_;
 };
 
-class SyncController : public QObject {
+class SyncController : public QObject, private LinkStartHost {
     Q_OBJECT
+    Q_PROPERTY(bool started READ started NOTIFY changed)
     Q_PROPERTY(bool paired READ paired NOTIFY changed)
     Q_PROPERTY(bool blocked READ blocked NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(bool connecting READ connecting NOTIFY changed)
+    Q_PROPERTY(bool phoneConnected READ phoneConnected NOTIFY changed)
+    Q_PROPERTY(bool batchInProgress READ batchInProgress NOTIFY changed)
+    Q_PROPERTY(bool outstandingWork READ outstandingWork NOTIFY changed)
+    Q_PROPERTY(QString message READ messageText NOTIFY changed)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
     Q_PROPERTY(QObject* navigatorObserver READ navigatorObserverObject CONSTANT)
 public:
     explicit SyncController(db::Database& database, QObject* parent = nullptr);
+    SyncController(db::Database& database, SyncControllerServices services, QObject* parent = nullptr);
     ~SyncController() override;
 
+    bool started() const { return started_; }
     bool paired() const { return status_.pair.has_value(); }
-    bool blocked() const { return !holds_.isEmpty() || disposed_; }
+    bool blocked() const override { return !holds_.isEmpty() || disposed_; }
+    bool busy() const { return busy_; }
+    bool connecting() const override { return connecting_; }
+    bool phoneConnected() const { return endpoint_ && endpoint_->hasSessions(); }
+    bool batchInProgress() const { return endpoint_ && endpoint_->batchInProgress(); }
+    bool outstandingWork() const;
+    const std::optional<QString>& message() const { return message_; }
+    QString messageText() const { return message_.value_or(QString()); }
+    QString statusText() const;
     const SyncStatus& status() const { return status_; }
-    bool disposed() const { return disposed_; }
+    bool disposed() const override { return disposed_; }
+    const std::optional<LinkRecord>& link() const override { return link_; }
+    LanEndpoint* endpoint() const override { return endpoint_; }
 
+    // Brings the controller up: reads the status, listens to the application
+    // coming back and to database changes, and starts the stored link.
+    QCoro::Task<void> start();
+    // Reads the link state again; the last read begun wins.
+    QCoro::Task<void> refreshStatus();
     // Adds (on) or removes (off) a holder; keys are compared by identity.
     // A holder that is destroyed releases its hold.
     Q_INVOKABLE void setHold(QObject* key, bool on);
-    // Reads the link state again; the last read begun wins.
-    Q_INVOKABLE void refreshStatus();
     // Nudges the phone or starts the link, unless held, paused or disposed.
     Q_INVOKABLE void attemptSync();
+    // Starts the retry cycle and a link start, when sync is enabled.
+    void restartLink();
+    // Ends the retry cycle and the endpoint with its connections.
+    void stopLink();
+    // Pauses or resumes automatic sync; failures pass on to the caller.
+    QCoro::Task<void> setEnabled(bool value);
+    // Moves the link to another private address (and adapter, when given).
+    QCoro::Task<void> changeAddress(QString address, std::optional<QString> adapter = std::nullopt);
     void dispose();
 
     NavigatorObserver* navigatorObserver();
 
 signals:
     void changed();
-    // A sync attempt passed its checks (the link start follows from here).
+    // A sync attempt passed its checks (a wake or a link start follows).
     void syncAttempted();
 
 private:
     QObject* navigatorObserverObject() { return navigatorObserver(); }
-    void notify();
+    void databaseChanged();
+    void applicationResumed();
+    LanEndpointHooks endpointHooks();
+
+    // The link start's view of the controller.
+    QObject* lifetime() override { return this; }
+    bool linkEnabled() const override { return status_.enabled; }
+    platform::NetworkInterfaces& networkInterfaces() override { return *services_.networkInterfaces; }
+    void setConnecting(bool on) override { connecting_ = on; }
+    void dropEndpoint() override;
+    LanEndpoint* makeSyncEndpoint(const NetworkChoice& network, const LinkRecord& link,
+                                  const LanIdentity& identity) override;
+    QCoro::Task<void> replaceLink(LinkRecord record) override;
+    void setMessage(const std::optional<QString>& text) override { message_ = text; }
+    void notify() override;
+    void startLink();
 
     db::Database& database_;
+    SyncControllerServices services_;
     SyncStatus status_;
+    std::optional<LinkRecord> link_;
+    QPointer<LanEndpoint> endpoint_;
     // Each holder with the connection that releases it when it is destroyed.
     QHash<QObject*, QMetaObject::Connection> holds_;
+    std::optional<QString> message_;
+    bool busy_ = false;
+    bool connecting_ = false;
+    bool started_ = false;
     bool disposed_ = false;
     quint64 refreshCounter_ = 0;
+    std::unique_ptr<SyncTimer> changeTimer_;
+    std::unique_ptr<SyncTimer> retryTimer_;
+    QMetaObject::Connection lifecycle_;
+    QMetaObject::Connection changes_;
     NavigatorObserver* observer_ = nullptr;
 };
 
