@@ -1,4 +1,5 @@
 #include "core/sync/sync_controller.h"
+#include "core/sync/sync_session.h"
 
 #include "db/errors.h"
 
@@ -62,9 +63,9 @@ SyncControllerServices withDefaults(db::Database& database, SyncControllerServic
         };
     }
     if (!services.serve)
-        services.serve = [](LanEndpoint&, SyncConnection&) -> QCoro::Task<void> { co_return; };
+        services.serve = sessionRunner(database);
     if (!services.wakeAll)
-        services.wakeAll = [](LanEndpoint&) {};
+        services.wakeAll = [](LanEndpoint& endpoint) { sync::wakeAll(endpoint); };
     return services;
 }
 

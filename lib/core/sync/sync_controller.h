@@ -13,6 +13,7 @@
 #include "core/sync/lan_endpoint.h"
 #include "core/sync/link_record.h"
 #include "core/sync/start_for_sync.h"
+#include "core/sync/sync_session.h"
 #include "core/sync/sync_store.h"
 #include "db/database.h"
 #include "platform/network_interfaces.h"
@@ -30,8 +31,6 @@ namespace dx::sync {
 
 class SyncController;
 
-inline const QString kVersionMismatchText =
-    QStringLiteral("Hãy cập nhật Dorvanex trên Android và Windows lên cùng phiên bản để đồng bộ.");
 inline const QString kUnusableLinkText =
     QStringLiteral("Chưa mở được thông tin ghép đôi. Hãy hủy ghép trên cả hai máy rồi quét lại mã.");
 inline const QString kStatusReadFailedText = QStringLiteral("Chưa đọc được trạng thái đồng bộ.");
@@ -64,8 +63,8 @@ struct SyncControllerServices {
     // window system's "active" state.
     std::function<QMetaObject::Connection(QObject* context, std::function<void()> resumed)> watchResume;
     // The sync session on each accepted connection, and the "wake" message
-    // to every phone connection accepted for sync. Until a session is given,
-    // connections close as soon as they are ready and nobody is woken.
+    // to every phone connection accepted for sync; by default the computer's
+    // session over the controller's database.
     SessionRunner serve;
     std::function<void(LanEndpoint&)> wakeAll;
 };
