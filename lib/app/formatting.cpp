@@ -234,4 +234,14 @@ QString errorText(const std::exception& error)
     return genericErrorText();
 }
 
+QString siteStatusName(const QString& status) {
+    if (status == QLatin1String("ACTIVE"))
+        return QStringLiteral("Đang thi công");
+    if (status == QLatin1String("PREPARING"))
+        return QStringLiteral("Chuẩn bị");
+    if (status == QLatin1String("COMPLETED"))
+        return QStringLiteral("Đã hoàn thành");
+    return QString();
+}
+
 } // namespace dx::format

@@ -31,6 +31,9 @@ QString shortMoney(double amount);
 // Lower case, trimmed, Vietnamese accents and "đ" reduced to base letters,
 // so that "Nhà Kho", "NHA KHO" and decomposed input all compare equal.
 QString foldForSearch(const QString& text);
+
+// The Vietnamese name of a site status ("ACTIVE", "PREPARING", "COMPLETED"); empty for any other text.
+QString siteStatusName(const QString& status);
 // Whether the folded candidate contains the folded query.
 bool searchMatches(const QString& candidate, const QString& query);
 

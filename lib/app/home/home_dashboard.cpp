@@ -31,13 +31,13 @@ const payroll::SiteMonthSummary* summaryOf(const payroll::SiteMonthSummaries& su
 } // namespace
 
 StatusBadgeLook statusBadge(const QString& status) {
+    const QString name = format::siteStatusName(status);
     if (status == u"ACTIVE")
-        return {QStringLiteral("Đang thi công"), QStringLiteral("#E4F9EF"), QStringLiteral("#08784A")};
+        return {name, QStringLiteral("#E4F9EF"), QStringLiteral("#08784A")};
     if (status == u"PREPARING")
-        return {QStringLiteral("Chuẩn bị"), QStringLiteral("#FFF1DC"), QStringLiteral("#AA5000")};
-    if (status == u"COMPLETED")
-        return {QStringLiteral("Đã hoàn thành"), QStringLiteral("#F1F3F6"), QStringLiteral("#6B6580")};
-    return {status, QStringLiteral("#F1F3F6"), QStringLiteral("#6B6580")};
+        return {name, QStringLiteral("#FFF1DC"), QStringLiteral("#AA5000")};
+    // Completed, or a status of no known kind, which shows its stored text.
+    return {name.isEmpty() ? status : name, QStringLiteral("#F1F3F6"), QStringLiteral("#6B6580")};
 }
 
 bool siteMatches(const db::SiteRecord& site, const payroll::SiteMonthSummary* summary, const QString& foldedQuery) {

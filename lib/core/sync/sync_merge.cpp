@@ -263,15 +263,7 @@ QString fieldLabel(const std::string& column) {
     return it == labels.end() ? QStringLiteral("Thông tin") : it->second;
 }
 
-QString statusName(const QString& status) {
-    if (status == QLatin1String("ACTIVE"))
-        return QStringLiteral("Đang thi công");
-    if (status == QLatin1String("PREPARING"))
-        return QStringLiteral("Chuẩn bị");
-    if (status == QLatin1String("COMPLETED"))
-        return QStringLiteral("Đã hoàn thành");
-    return QString();
-}
+QString statusName(const QString& status) { return format::siteStatusName(status); }
 
 bool sameSiteName(const QString& a, const QString& b) { return format::foldForSearch(a) == format::foldForSearch(b); }
 
