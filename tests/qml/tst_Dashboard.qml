@@ -292,11 +292,14 @@ Item {
         }
 
         // A menu pressed while a sheet is still going away may close again at
-        // once; press until it stays open.
+        // once; press until it stays open. Never press while it is still
+        // appearing: on a busy machine its first entry may already lie under
+        // the pointer.
         function openMenu(button, menu) {
             for (let i = 0; i < 10 && !menu.opened; ++i) {
-                mouseClick(button)
-                for (let t = 0; t < 10 && !menu.opened; ++t)
+                if (!menu.visible)
+                    mouseClick(button)
+                for (let t = 0; t < 100 && !menu.opened && (menu.visible || t < 10); ++t)
                     wait(50)
             }
             verify(menu.opened, "the options menu opens")

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QJSEngine>
 #include <QJsonObject>
 #include <QQmlEngine>
 #include <QTemporaryDir>
@@ -93,7 +94,17 @@ public:
     }
 
     // Runs SQL on the context's database and waits for it.
-    Q_INVOKABLE void exec(const QString& sql) { context_->database().execute(sql).waitForFinished(); }
+    // A failing statement fails the calling case (as a script error), not the run.
+    Q_INVOKABLE void exec(const QString& sql) {
+        try {
+            context_->database().execute(sql).waitForFinished();
+        } catch (const std::exception& error) {
+            if (auto* engine = qjsEngine(this))
+                engine->throwError(QString::fromUtf8(error.what()));
+            else
+                qCritical("TestSupport.exec: %s", error.what());
+        }
+    }
     // Removes every site (and with them workers, marks and money items).
     Q_INVOKABLE void clearSites() { exec(QStringLiteral("DELETE FROM projects")); }
     Q_INVOKABLE QVariant preference(const QString& key) const {
