@@ -2,6 +2,7 @@
 #include "day_screen_model.h"
 #include "test_support.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -247,11 +248,16 @@ TEST_F(DayScreen, LeaveStateAndDiscard) {
     EXPECT_EQ(model->leaveState(), DayScreenModel::Leave::Go);
     model->toggleShift(1, 0);
     EXPECT_EQ(model->leaveState(), DayScreenModel::Leave::Ask);
+    // The database's worker waits at a gate, so the save stays in progress
+    // until the test lets it go.
+    QSemaphore gate;
+    auto held = context->database().run([&gate](db::Connection&) { gate.acquire(); });
     auto task = model->saveDay();
     EXPECT_TRUE(model->saving());
     EXPECT_EQ(model->leaveState(), DayScreenModel::Leave::Refuse);
     model->toggleShift(2, 0); // read-only while saving
     EXPECT_FALSE(model->buffer()->mark(2)->morning);
+    gate.release();
     ASSERT_TRUE(test::waitUntil([&] { return !model->saving(); }));
     EXPECT_EQ(model->leaveState(), DayScreenModel::Leave::Go);
 
