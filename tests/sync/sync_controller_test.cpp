@@ -536,4 +536,54 @@ TEST_F(Controller, ComingBackToTheForegroundTriesASyncWhilePaired) {
     EXPECT_EQ(attempts.count(), 1);
 }
 
+TEST_F(Controller, TheScreensReadTheStatusThroughItsProperties) {
+    // Before anything is read: the empty state.
+    EXPECT_EQ(controller->property("enabled"), QVariant(false));
+    EXPECT_FALSE(controller->property("lastSuccess").toDateTime().isValid());
+    EXPECT_EQ(controller->property("conflicts").toList().size(), 0);
+    EXPECT_EQ(controller->property("computerAddress"), QVariant(QString()));
+    EXPECT_EQ(controller->property("confirmationCode"), QVariant(QString()));
+    EXPECT_EQ(controller->property("phoneSiteCount"), QVariant(0));
+    EXPECT_EQ(controller->property("pairingPayload"), QVariant(QString()));
+    EXPECT_EQ(controller->property("pairingAddress"), QVariant(QString()));
+
+    const qint64 lastOk = 1767225600000; // 2026-01-01 00:00 UTC
+    test::await(database.execute("INSERT INTO dx_link(singleton,pair,include_new,enabled,last_ok) VALUES(1,?,0,1,?)",
+                                 {kPair, lastOk}));
+    test::await(database.execute("INSERT INTO dx_scope VALUES('p1'),('p2'),('p3')"));
+    test::await(database.execute("INSERT INTO dx_queue VALUES('w1','p1',1),('w2','p1',1)"));
+    sync::ConflictItem both{"c1", "Tổ 1", "Tên khác nhau", "Anh Ba", "Anh Bảy", true};
+    sync::ConflictItem single{"c2", "Ngày 3/1", "Công khác nhau", "Ca sáng", "Cả ngày", false};
+    test::await(database.execute("INSERT INTO dx_buffer VALUES('conflicts',?),('choices',?)",
+                                 {QString::fromStdString(sync::encodeJson(sync::Json::array({both.toJson(), single.toJson()}))),
+                                  QStringLiteral(R"({"c1":"both"})")}));
+    auto reading = controller->refreshStatus();
+    test::awaitTask(reading);
+
+    EXPECT_EQ(controller->property("enabled"), QVariant(true));
+    EXPECT_EQ(controller->property("includeNew"), QVariant(false));
+    EXPECT_EQ(controller->property("sharedSites"), QVariant(3));
+    EXPECT_EQ(controller->property("pendingChanges"), QVariant(2));
+    EXPECT_EQ(controller->property("lastSuccess").toDateTime(), QDateTime::fromMSecsSinceEpoch(lastOk, Qt::UTC));
+    EXPECT_EQ(controller->property("inSync"), QVariant(false)); // no phone, changes waiting, conflicts
+    const QVariantList conflicts = controller->property("conflicts").toList();
+    ASSERT_EQ(conflicts.size(), 2);
+    const QVariantMap first = conflicts[0].toMap();
+    EXPECT_EQ(first.value("id"), QVariant("c1"));
+    EXPECT_EQ(first.value("title"), QVariant("Tổ 1"));
+    EXPECT_EQ(first.value("detail"), QVariant("Tên khác nhau"));
+    EXPECT_EQ(first.value("phoneValue"), QVariant("Anh Ba"));
+    EXPECT_EQ(first.value("pcValue"), QVariant("Anh Bảy"));
+    EXPECT_EQ(first.value("bothAllowed"), QVariant(true));
+    EXPECT_EQ(conflicts[1].toMap().value("bothAllowed"), QVariant(false));
+    EXPECT_EQ(controller->property("choices").toMap(), (QVariantMap{{"c1", "both"}}));
+}
+
+TEST_F(Controller, TheComputersAddressIsTheLinks) {
+    servePairedLink();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(controller->property("computerAddress"), QVariant("10.77.0.1"));
+    EXPECT_EQ(controller->property("pairingPayload"), QVariant(QString())); // no pairing offer
+}
+
 #include "sync_controller_test.moc"

@@ -139,6 +139,56 @@ QString SyncController::statusText() const {
     return QStringLiteral("Đã đồng bộ");
 }
 
+QDateTime SyncController::lastSuccess() const {
+    if (!status_.lastOkMs)
+        return {};
+    return QDateTime::fromMSecsSinceEpoch(*status_.lastOkMs, Qt::UTC).toLocalTime();
+}
+
+QVariantList SyncController::conflicts() const {
+    QVariantList items;
+    for (const ConflictItem& item : status_.conflicts) {
+        items.push_back(QVariantMap{{QStringLiteral("id"), item.id},
+                                    {QStringLiteral("title"), item.title},
+                                    {QStringLiteral("detail"), item.detail},
+                                    {QStringLiteral("phoneValue"), item.android},
+                                    {QStringLiteral("pcValue"), item.windows},
+                                    {QStringLiteral("bothAllowed"), item.both}});
+    }
+    return items;
+}
+
+QVariantMap SyncController::choices() const {
+    QVariantMap map;
+    if (!status_.choices.is_object())
+        return map;
+    for (const auto& [id, choice] : status_.choices.items()) {
+        if (choice.is_string())
+            map.insert(QString::fromStdString(id), toQString(choice));
+    }
+    return map;
+}
+
+QString SyncController::computerAddress() const {
+    if (link_)
+        return link_->address;
+    if (endpoint_)
+        return endpoint_->network().address;
+    return {};
+}
+
+QString SyncController::pairingPayloadText() const {
+    if (endpoint_ && endpoint_->ticket())
+        return pairingPayload(*endpoint_->ticket());
+    return {};
+}
+
+QString SyncController::pairingAddress() const {
+    if (endpoint_ && endpoint_->ticket())
+        return endpoint_->ticket()->address;
+    return {};
+}
+
 QCoro::Task<void> SyncController::start() {
     QPointer<SyncController> alive(this);
     auto reading = refreshStatus();

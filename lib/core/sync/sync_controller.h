@@ -20,8 +20,11 @@
 #include "platform/secure_store.h"
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <QVariantList>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -95,6 +98,19 @@ class SyncController : public QObject, private LinkStartHost {
     Q_PROPERTY(QString message READ messageText NOTIFY changed)
     Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
     Q_PROPERTY(QObject* navigatorObserver READ navigatorObserverObject CONSTANT)
+    Q_PROPERTY(bool enabled READ enabled NOTIFY changed)
+    Q_PROPERTY(bool inSync READ inSync NOTIFY changed)
+    Q_PROPERTY(QDateTime lastSuccess READ lastSuccess NOTIFY changed)
+    Q_PROPERTY(int sharedSites READ sharedSites NOTIFY changed)
+    Q_PROPERTY(int pendingChanges READ pendingChanges NOTIFY changed)
+    Q_PROPERTY(bool includeNew READ includeNew NOTIFY changed)
+    Q_PROPERTY(QVariantList conflicts READ conflicts NOTIFY changed)
+    Q_PROPERTY(QVariantMap choices READ choices NOTIFY changed)
+    Q_PROPERTY(QString computerAddress READ computerAddress NOTIFY changed)
+    Q_PROPERTY(QString confirmationCode READ confirmationCodeText NOTIFY changed)
+    Q_PROPERTY(int phoneSiteCount READ phoneSiteCount NOTIFY changed)
+    Q_PROPERTY(QString pairingPayload READ pairingPayloadText NOTIFY changed)
+    Q_PROPERTY(QString pairingAddress READ pairingAddress NOTIFY changed)
 public:
     explicit SyncController(db::Database& database, QObject* parent = nullptr);
     SyncController(db::Database& database, SyncControllerServices services, QObject* parent = nullptr);
@@ -112,6 +128,31 @@ public:
     QString messageText() const { return message_.value_or(QString()); }
     QString statusText() const;
     const SyncStatus& status() const { return status_; }
+
+    // What the sync screens show.
+    bool enabled() const { return status_.enabled; }
+    // The phone is connected, nothing is outstanding and nothing waits for review.
+    bool inSync() const { return phoneConnected() && !outstandingWork() && status_.conflicts.empty(); }
+    // Local time of the last successful sync; invalid when there was none.
+    QDateTime lastSuccess() const;
+    int sharedSites() const { return int(status_.sites); }
+    int pendingChanges() const { return int(status_.pending); }
+    bool includeNew() const { return status_.includeNew; }
+    // One map per conflict item: id, title, detail, phoneValue, pcValue, bothAllowed.
+    QVariantList conflicts() const;
+    // Conflict id -> "phone", "pc" or "both".
+    QVariantMap choices() const;
+    // The link's address, else the running endpoint's, else empty.
+    QString computerAddress() const;
+    // The six digits to compare while a joining phone waits for the answer.
+    const std::optional<QString>& confirmationCode() const { return confirmationCode_; }
+    QString confirmationCodeText() const { return confirmationCode_.value_or(QString()); }
+    // The number of sites the waiting phone shares; 0 when none waits.
+    int phoneSiteCount() const { return int(phoneSiteCount_.value_or(0)); }
+    // The running endpoint's pairing offer (the QR code's text) and its address;
+    // empty without one.
+    QString pairingPayloadText() const;
+    QString pairingAddress() const;
     bool disposed() const override { return disposed_; }
     const std::optional<LinkRecord>& link() const override { return link_; }
     LanEndpoint* endpoint() const override { return endpoint_; }
@@ -170,6 +211,8 @@ private:
     // Each holder with the connection that releases it when it is destroyed.
     QHash<QObject*, QMetaObject::Connection> holds_;
     std::optional<QString> message_;
+    std::optional<QString> confirmationCode_;
+    std::optional<qint64> phoneSiteCount_;
     bool busy_ = false;
     bool connecting_ = false;
     bool started_ = false;
