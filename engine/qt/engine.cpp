@@ -29,6 +29,7 @@
 Q_IMPORT_QML_PLUGIN(Dorvanex_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Dorvanex_AttendancePlugin)
 Q_IMPORT_QML_PLUGIN(Dorvanex_PayrollPlugin)
+Q_IMPORT_QML_PLUGIN(Dorvanex_SyncPlugin)
 Q_IMPORT_QML_PLUGIN(Dorvanex_UiPlugin)
 
 struct DxEngine {

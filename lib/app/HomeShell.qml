@@ -341,6 +341,7 @@ Item {
         id: homePage
         HomeDashboard {
             railShown: shell.wide
+            navigator: shell.navigator
             onQuickAction: function(action) { shell.handleQuickAction(action) }
             onBackupRequested: shell.openBackup()
             onReminderRequested: DailyReminder.showNote()

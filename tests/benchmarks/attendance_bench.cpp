@@ -21,6 +21,7 @@
 
 Q_IMPORT_QML_PLUGIN(Dorvanex_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Dorvanex_AttendancePlugin)
+Q_IMPORT_QML_PLUGIN(Dorvanex_SyncPlugin)
 Q_IMPORT_QML_PLUGIN(Dorvanex_UiPlugin)
 
 using namespace dx;

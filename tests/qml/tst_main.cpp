@@ -4,10 +4,14 @@
 #include "app/app_start.h"
 #include "app/ui/app_context.h"
 #include "fake_platform.h"
+#include "platform/network_interfaces_fake.h"
+#include "platform/secure_store_fake.h"
 #include "workbooks.h"
 
+#include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJSEngine>
 #include <QJsonObject>
@@ -19,14 +23,34 @@
 Q_IMPORT_QML_PLUGIN(Dorvanex_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Dorvanex_AttendancePlugin)
 Q_IMPORT_QML_PLUGIN(Dorvanex_PayrollPlugin)
+Q_IMPORT_QML_PLUGIN(Dorvanex_SyncPlugin)
 Q_IMPORT_QML_PLUGIN(Dorvanex_UiPlugin)
 
 class TestSupport : public QObject {
     Q_OBJECT
 public:
     TestSupport(dx::app::AppContext* context, std::shared_ptr<dx::test::FakeFileDialogs> dialogs,
-                std::shared_ptr<dx::test::FakeShareService> share, std::shared_ptr<dx::test::FakePrintService> printing)
-        : context_(context), dialogs_(std::move(dialogs)), share_(std::move(share)), printing_(std::move(printing)) {}
+                std::shared_ptr<dx::test::FakeShareService> share, std::shared_ptr<dx::test::FakePrintService> printing,
+                std::shared_ptr<dx::platform::FakeNetworkInterfaces> networks)
+        : context_(context), dialogs_(std::move(dialogs)), share_(std::move(share)), printing_(std::move(printing)),
+          networks_(std::move(networks)) {}
+
+    // What the machine's network list says from now on: [{adapter, address}, …];
+    // a failing list cannot be read at all.
+    Q_INVOKABLE void setNetworks(const QVariantList& entries) {
+        networks_->addresses.clear();
+        for (const auto& value : entries) {
+            const QVariantMap entry = value.toMap();
+            networks_->addresses.append({entry.value(QStringLiteral("adapter")).toString(),
+                                         entry.value(QStringLiteral("address")).toString()});
+        }
+    }
+    Q_INVOKABLE void setNetworksFailing(bool failing) { networks_->failing = failing; }
+    // The sync controller reads the link state again (it follows database
+    // changes only while paired).
+    Q_INVOKABLE void refreshSyncStatus() { context_->syncController()->refreshStatus(); }
+    Q_INVOKABLE QString clipboardText() const { return QGuiApplication::clipboard()->text(); }
+    Q_INVOKABLE void setClipboardText(const QString& text) { QGuiApplication::clipboard()->setText(text); }
 
     // The next open or save dialog answers this path; an empty one cancels.
     Q_INVOKABLE void answerOpenDialog(const QString& path) {
@@ -68,6 +92,8 @@ public:
     Q_INVOKABLE void holdPrints(bool hold) { printing_->holdPrints = hold; }
     Q_INVOKABLE void releasePrints() { printing_->releasePrints(); }
 
+    // Where on-demand screenshot runs save their pictures (DX_SHOT_DIR).
+    Q_INVOKABLE QString shotFolder() const { return qEnvironmentVariable("DX_SHOT_DIR"); }
     // A folder of this run for files the cases make.
     Q_INVOKABLE QString scratchFolder() const { return scratch_.path(); }
     Q_INVOKABLE QString databaseFile() const { return context_->database().filePath(); }
@@ -125,6 +151,7 @@ private:
     std::shared_ptr<dx::test::FakeFileDialogs> dialogs_;
     std::shared_ptr<dx::test::FakeShareService> share_;
     std::shared_ptr<dx::test::FakePrintService> printing_;
+    std::shared_ptr<dx::platform::FakeNetworkInterfaces> networks_;
     QTemporaryDir scratch_;
 };
 
@@ -136,11 +163,14 @@ public slots:
     void qmlEngineAvailable(QQmlEngine* engine) {
         engine->addImportPath(QStringLiteral("qrc:/"));
         if (!context_) {
+            dx::sync::SyncControllerServices sync;
+            sync.secureStore = std::make_shared<dx::platform::FakeSecureStore>();
+            sync.networkInterfaces = networks_;
             context_ = std::make_unique<dx::app::AppContext>(dx::app::AppContext::Overrides{
                 std::make_shared<dx::platform::FilePreferencesStore>(dir_.filePath(QStringLiteral("prefs.json"))),
-                std::nullopt, dir_.filePath(QStringLiteral("dorvanex.db")), {}, dialogs_, share_, printing_});
+                std::nullopt, dir_.filePath(QStringLiteral("dorvanex.db")), {}, dialogs_, share_, printing_, sync});
             dx::app::AppContext::setInstance(context_.get());
-            support_ = std::make_unique<TestSupport>(context_.get(), dialogs_, share_, printing_);
+            support_ = std::make_unique<TestSupport>(context_.get(), dialogs_, share_, printing_, networks_);
         }
         qmlRegisterSingletonInstance("Dorvanex.TestSupport", 1, 0, "TestSupport", support_.get());
     }
@@ -150,6 +180,7 @@ private:
     std::shared_ptr<dx::test::FakeFileDialogs> dialogs_ = std::make_shared<dx::test::FakeFileDialogs>();
     std::shared_ptr<dx::test::FakeShareService> share_ = std::make_shared<dx::test::FakeShareService>();
     std::shared_ptr<dx::test::FakePrintService> printing_ = std::make_shared<dx::test::FakePrintService>();
+    std::shared_ptr<dx::platform::FakeNetworkInterfaces> networks_ = std::make_shared<dx::platform::FakeNetworkInterfaces>();
     std::unique_ptr<dx::app::AppContext> context_;
     std::unique_ptr<TestSupport> support_;
 };

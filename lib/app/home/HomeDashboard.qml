@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Dorvanex.Ui
 import Dorvanex.App
+import Dorvanex.Sync
 
 // The first tab: a greeting with today's date, the sites as cards with
 // today's presence (searched by name, address or worker), the four quick
@@ -14,6 +15,8 @@ Flickable {
 
     // Whether the shell shows its navigation rail (with the logo in it).
     property bool railShown: false
+    // The navigator the sync screen is pushed on.
+    property var navigator: null
 
     // The shell's quick action handler: "attendance", "excel", "payroll", "adjustment".
     signal quickAction(string action)
@@ -85,7 +88,9 @@ Flickable {
                     textStyle: Theme.body13
                 }
             }
-            // The sync button comes here.
+            SyncButton {
+                navigator: page.navigator
+            }
             ToolButton {
                 objectName: "home-backup"
                 contentItem: Icon { name: "settings_backup_restore"; size: 24; color: Theme.ink }
@@ -104,7 +109,13 @@ Flickable {
             }
         }
 
-        // The reconcile banner comes here.
+        // Takes no space while nothing waits for review; 12 px below the header otherwise.
+        ReconcileBanner {
+            Layout.fillWidth: true
+            Layout.topMargin: -6
+            topSpace: 0
+            navigator: page.navigator
+        }
 
         SearchField {
             objectName: "home-search"

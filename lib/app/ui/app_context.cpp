@@ -25,7 +25,11 @@ AppContext::AppContext(Overrides overrides, QObject* parent)
       initialSiteId_(overrides.initialSiteId),
       databasePath_(std::move(overrides.databasePath)),
       clock_(overrides.clock ? std::move(overrides.clock) : attendance::TodayProvider::Clock(&QDateTime::currentDateTime)),
-      syncServices_(std::move(overrides.syncServices)) {}
+      syncServices_(std::move(overrides.syncServices)) {
+    // One network list for the controller and the screens that offer a network.
+    if (!syncServices_.networkInterfaces)
+        syncServices_.networkInterfaces = std::make_shared<platform::SystemNetworkInterfaces>();
+}
 
 AppContext::~AppContext() {
     if (g_instance == this)

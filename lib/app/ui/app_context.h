@@ -82,6 +82,8 @@ public:
     platform::ShareService& share() const { return *share_; }
     platform::PrintService& printing() const { return *printing_; }
     std::optional<qint64> initialSiteId() const { return initialSiteId_; }
+    // The machine's network interfaces, as the sync controller reads them.
+    platform::NetworkInterfaces& networkInterfaces() const { return *syncServices_.networkInterfaces; }
 
     // Built on first read and closed when the context goes.
     db::Database& database();

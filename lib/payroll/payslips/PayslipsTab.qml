@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Dorvanex.Ui
 import Dorvanex.Payroll
+import Dorvanex.Sync
 
 // The payslips tab: the pay of the Current site's workers over a period
 // (the month of today unless one is chosen), the period's totals, the choice
@@ -84,11 +85,12 @@ Item {
                     label: "Công trình"
                 }
 
-                // The reconcile banner of the sync screens goes here; it takes no space until then.
-                Item {
+                // Takes no space while nothing waits for review; the column's spacing gives its gap.
+                ReconcileBanner {
                     objectName: "pay-reconcile-banner"
                     Layout.fillWidth: true
-                    implicitHeight: 0
+                    topSpace: 0
+                    navigator: tab.navigator
                 }
 
                 ButtonBase {
