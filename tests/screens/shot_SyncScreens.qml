@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtTest
 import Dorvanex.Ui
 import Dorvanex.Sync
@@ -12,6 +13,12 @@ Item {
     width: 1000
     height: 1150
     visible: true
+    // As the application's window sets them.
+    Material.theme: Material.Light
+    Material.accent: Theme.accent
+    Material.primary: Theme.blueDark
+    Material.foreground: Theme.ink
+    Material.background: Theme.page
 
     MessageBar { id: messageBar }
 
@@ -52,7 +59,8 @@ Item {
             waitForRendering(item, 3000)
             wait(300)
             const path = TestSupport.shotFolder() + "/" + name + ".png"
-            verify(grabImage(item).save(path), path)
+            grabImage(item).save(path)
+            verify(TestSupport.fileExists(path), path)
         }
 
         function show(properties) {

@@ -116,6 +116,8 @@ ColumnLayout {
                         Layout.fillWidth: true
                         text: "Điện thoại Android"
                         textStyle: Theme.heading16
+                        wrapMode: Text.NoWrap
+                        elide: Text.ElideRight
                     }
                     DxText {
                         objectName: "computer-address"
@@ -123,6 +125,8 @@ ColumnLayout {
                         text: "Máy tính  ·  " + (panel.controller && panel.controller.computerAddress
                                                  ? panel.controller.computerAddress : "Chưa có địa chỉ")
                         textStyle: Theme.body13
+                        wrapMode: Text.NoWrap
+                        elide: Text.ElideRight
                     }
                 }
                 ToolButton {

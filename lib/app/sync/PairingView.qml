@@ -294,6 +294,7 @@ ColumnLayout {
                         required property var location
                         required property string status
                         objectName: "pair-site-" + siteId
+                        text: name
                         Layout.fillWidth: true
                         Layout.leftMargin: 4
                         checked: { view.overrides; return view.isShared({ id: siteId, status: status }) }
