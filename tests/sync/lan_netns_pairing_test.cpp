@@ -301,3 +301,19 @@ TEST_F(Pairing, APairingThatCannotBeWrittenLeavesTheTablesAndTheStoreWithoutIt) 
             operations << call.operation;
     EXPECT_EQ(operations, (QStringList{"write", "remove"}));
 }
+
+TEST_F(Pairing, DisposingRefusesAnOpenQuestionAndStopsEveryTimer) {
+    makeCode();
+    ASSERT_FALSE(HasFatalFailure());
+    Phone phone({"join", payload(), "1"});
+    expectQuestion(phone, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    controller->dispose();
+    for (const auto& t : timers.all)
+        EXPECT_FALSE(t->active);
+    EXPECT_EQ(controller->endpoint(), nullptr);
+    controller->answerConfirmation(true); // nobody asks any more
+    EXPECT_TRUE(phone.line("failed").startsWith(QStringLiteral("failed "))) << phone.output().toStdString();
+    test::settle(100);
+    expectNothingStored();
+}
