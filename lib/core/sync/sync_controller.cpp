@@ -519,8 +519,9 @@ QCoro::Task<bool> SyncController::askConfirmation(LinkRecord record, qint64 site
         confirmationCode_.reset();
         phoneSiteCount_.reset();
     }
-    if (accepted && !disposed_)
-        co_return endpoint_ != nullptr;
+    // A yes goes on to the paired step, which shows its own progress.
+    if (accepted && !disposed_ && endpoint_)
+        co_return true;
     notify();
     co_return false;
 }

@@ -10,6 +10,13 @@
 // (through the navigator observer), holds the controller; nudges and link
 // starts wait while any hold exists, and the last hold released while
 // paired runs one sync attempt.
+//
+// Pairing: while not paired, a pairing code starts an endpoint in pairing
+// mode whose ticket lasts 180 s. A phone that joins with the ticket waits
+// for the user's answer (at most 100 s) while the screens show both codes;
+// a yes stores the pairing (pre-pairing copy, secure record, sync tables)
+// and the same endpoint goes on serving the new link. The busy flag keeps
+// making a code, storing a pairing, unpairing and pausing from overlapping.
 #include "core/sync/lan_endpoint.h"
 #include "core/sync/link_record.h"
 #include "core/sync/start_for_sync.h"
