@@ -5,12 +5,12 @@
 #include "core/sync/discovery.h"
 #include "core/sync/lan_endpoint.h"
 #include "core/sync/start_for_sync.h"
+#include "lan_netns_support.h"
 #include "lan_test_support.h"
 #include "test_support.h"
 
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
-#include <QProcess>
 #include <QTcpServer>
 #include <QUdpSocket>
 
@@ -25,50 +25,8 @@ using namespace dx::sync;
 
 namespace {
 
-const QString kComputer = QStringLiteral("192.168.77.1");
-
-// The phone's program in the phone's namespace; ended by its PID.
-class Phone {
-public:
-    explicit Phone(const QStringList& args) {
-        process_.setProgram(QStringLiteral("ip"));
-        process_.setArguments(QStringList{"netns", "exec", qEnvironmentVariable("DX_PHONE_NS"),
-                                          qEnvironmentVariable("DX_LAN_PHONE")} +
-                              args);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QObject::connect(&process_, &QProcess::readyReadStandardOutput, &process_,
-                         [this] { output_ += QString::fromUtf8(process_.readAllStandardOutput()); });
-        process_.start();
-    }
-    ~Phone() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(2000);
-        }
-    }
-    // The line starting with prefix, waiting for it at most timeoutMs.
-    QString line(const QString& prefix, int timeoutMs = 15000) {
-        test::waitUntil([&] { return !find(prefix).isNull() || process_.state() == QProcess::NotRunning; },
-                        timeoutMs);
-        test::settle(50);
-        return find(prefix);
-    }
-    bool finish(int timeoutMs = 20000) {
-        return test::waitUntil([&] { return process_.state() == QProcess::NotRunning; }, timeoutMs);
-    }
-    const QString& output() const { return output_; }
-
-private:
-    QString find(const QString& prefix) const {
-        for (const QString& l : output_.split(u'\n')) {
-            if (l.startsWith(prefix))
-                return l;
-        }
-        return {};
-    }
-    QProcess process_;
-    QString output_;
-};
+using test::kComputer;
+using test::Phone;
 
 // Answers every message with {"op": "echo", "got": op} until the phone leaves.
 QCoro::Task<void> echoSession(LanEndpoint& endpoint, SyncConnection& connection) {
@@ -86,7 +44,7 @@ QCoro::Task<void> echoSession(LanEndpoint& endpoint, SyncConnection& connection)
 class InNamespace : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (qEnvironmentVariable("DX_IN_NETNS") != QStringLiteral("1"))
+        if (!test::inNamespaces())
             GTEST_SKIP() << "runs only inside the namespaces that lan_netns_test makes";
         pin = certificateFingerprint(test::testIdentity().certificate);
     }

@@ -97,5 +97,6 @@ TEST_P(LanInNamespaces, Passes) {
     EXPECT_FALSE(output.contains(QStringLiteral("[  SKIPPED ]"))) << output.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, LanInNamespaces, ::testing::Values("Endpoint.*", "Discovery.*", "PhoneConnect.*", "StartForSync.*"),
+INSTANTIATE_TEST_SUITE_P(Groups, LanInNamespaces, ::testing::Values("Endpoint.*", "Discovery.*", "PhoneConnect.*", "StartForSync.*",
+                                                                   "Pairing.*"),
                          [](const auto& info) { return std::string(info.param).substr(0, std::string(info.param).find('.')); });

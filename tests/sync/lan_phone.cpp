@@ -11,9 +11,15 @@
 //                            "later ..." 7.5 s after the first (1 = still open)
 //   probes PIN MS:KIND ...   send probes (valid, upper, long) at those offsets to the
 //                            computer, print "answered ..." (answers per probe)
+//   join PAYLOAD PROJECTS    pair from a QR code's text: connect with its pin, send
+//                            "join" with a new pair and token and PROJECTS sites,
+//                            print "pair <pair> <token>" and "code <six digits>",
+//                            then "reply <op>" or "failed <text>"
 #include "core/sync/discovery.h"
 #include "core/sync/lan_endpoint.h"
+#include "core/sync/pairing.h"
 #include "core/sync/phone_connect.h"
+#include "core/sync/sync_frame.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -157,6 +163,37 @@ QCoro::Task<void> probes(QString pin, QStringList plan) {
     say(QStringLiteral("answered ") + counts.join(u' '));
 }
 
+QCoro::Task<void> join(QString payload, qint64 projects) {
+    try {
+        const QStringList parts = payload.split(u'|');
+        if (parts.size() != 4 || parts[0] != QStringLiteral("DX1"))
+            throw std::runtime_error("not a pairing payload");
+        LinkRecord record;
+        record.address = parts[1];
+        record.pin = parts[2];
+        record.pair = newRandomToken();
+        record.token = newRandomToken();
+        auto connecting = connectToComputer(record.address, record.pin);
+        std::unique_ptr<SyncConnection> connection = co_await connecting;
+        say(QStringLiteral("pair ") + record.pair + u' ' + record.token);
+        say(QStringLiteral("code ") + confirmationCode(record));
+        connection->send(Json{{"op", "join"},
+                              {"v", kProtocolVersion},
+                              {"caps", capabilities()},
+                              {"ticket", parts[3].toStdString()},
+                              {"pair", record.pair.toStdString()},
+                              {"token", record.token.toStdString()},
+                              {"projects", projects}});
+        auto next = connection->nextMessage(18);
+        const Json reply = co_await next;
+        say(QStringLiteral("reply ") + QString::fromStdString(reply.value("op", std::string())));
+        auto closing = connection->close();
+        co_await closing;
+    } catch (...) {
+        say(QStringLiteral("failed ") + failureText(std::current_exception()));
+    }
+}
+
 QCoro::Task<void> runMode(QStringList args) {
     const QString mode = args.value(0);
     if (mode == QStringLiteral("connect")) {
@@ -181,6 +218,9 @@ QCoro::Task<void> runMode(QStringList args) {
     } else if (mode == QStringLiteral("hold")) {
         auto holding = hold(args.value(1).toInt(), args.value(2));
         co_await holding;
+    } else if (mode == QStringLiteral("join")) {
+        auto joining = join(args.value(1), args.value(2).toLongLong());
+        co_await joining;
     } else if (mode == QStringLiteral("probes")) {
         auto probing = probes(args.value(1), args.mid(2));
         co_await probing;

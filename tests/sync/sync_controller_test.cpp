@@ -1,9 +1,11 @@
 #include "core/sync/sync_controller.h"
+#include "controller_test_support.h"
 #include "db/errors.h"
 #include "lan_test_support.h"
 #include "platform/secure_store_fake.h"
 #include "test_support.h"
 
+#include <QJsonDocument>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -94,27 +96,7 @@ TEST_F(Holds, DisposedControllerIsBlockedAndIgnoresHolds) {
 
 namespace {
 
-// A timer that fires only when the test says so.
-struct TimerState {
-    bool active = false;
-    int ms = 0;
-    bool periodic = false;
-    int starts = 0;
-    std::function<void()> fire;
-};
-
-class ManualTimer : public sync::SyncTimer {
-public:
-    explicit ManualTimer(std::shared_ptr<TimerState> state) : state_(std::move(state)) {}
-    void start(int ms, bool periodic, std::function<void()> fire) override {
-        *state_ = TimerState{true, ms, periodic, state_->starts + 1, std::move(fire)};
-    }
-    void stop() override { state_->active = false; }
-    bool active() const override { return state_->active; }
-
-private:
-    std::shared_ptr<TimerState> state_;
-};
+using test::TimerState;
 
 const QString kPair = QString(43, u'p');
 
@@ -131,10 +113,7 @@ protected:
         sync::SyncControllerServices services;
         services.secureStore = store;
         services.networkInterfaces = interfaces;
-        services.makeTimer = [this] {
-            timers.push_back(std::make_shared<TimerState>());
-            return std::make_unique<ManualTimer>(timers.back());
-        };
+        services.makeTimer = timers.maker();
         services.readStatus = [this]() -> QFuture<sync::SyncStatus> {
             ++reads;
             if (!manualReads)
@@ -171,28 +150,15 @@ protected:
         start();
         ASSERT_TRUE(test::waitUntil([&] { return !controller->connecting(); }));
     }
-    // The timer that runs with this period, if one does.
-    TimerState* running(int ms) {
-        for (auto& t : timers)
-            if (t->active && t->ms == ms)
-                return t.get();
-        return nullptr;
-    }
-    void fire(int ms) {
-        TimerState* t = running(ms);
-        ASSERT_NE(t, nullptr);
-        if (!t->periodic)
-            t->active = false;
-        auto fire = t->fire;
-        fire();
-    }
+    TimerState* running(int ms) { return timers.running(ms); }
+    void fire(int ms) { ASSERT_TRUE(timers.fire(ms)) << "no timer of " << ms << " ms runs"; }
 
     test::TempDatabase file;
     db::Database database{file.path()};
     Lifecycle lifecycle;
     std::shared_ptr<platform::FakeSecureStore> store = std::make_shared<platform::FakeSecureStore>();
     std::shared_ptr<platform::FakeNetworkInterfaces> interfaces = std::make_shared<platform::FakeNetworkInterfaces>();
-    std::vector<std::shared_ptr<TimerState>> timers;
+    test::ManualTimers timers;
     int reads = 0;
     bool manualReads = false;
     std::vector<std::shared_ptr<QPromise<sync::SyncStatus>>> pendingReads;
@@ -500,7 +466,7 @@ TEST_F(Controller, AfterDisposeNothingFires) {
     QSignalSpy attempts(controller.get(), &sync::SyncController::syncAttempted);
 
     controller->dispose();
-    for (const auto& t : timers)
+    for (const auto& t : timers.all)
         EXPECT_FALSE(t->active);
     EXPECT_EQ(controller->endpoint(), nullptr);
     database.announce({QStringLiteral("workers")});
@@ -584,6 +550,142 @@ TEST_F(Controller, TheComputersAddressIsTheLinks) {
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(controller->property("computerAddress"), QVariant("10.77.0.1"));
     EXPECT_EQ(controller->property("pairingPayload"), QVariant(QString())); // no pairing offer
+}
+
+TEST_F(Controller, APairingCodeThatCannotStartLeavesNoEndpointAndSaysSo) {
+    // Neither address is this machine's (or private): nothing can listen there.
+    for (const char* address : {"10.77.0.1", "8.8.8.8"}) {
+        SCOPED_TRACE(address);
+        auto making = controller->makePairingCode({"eth-test", QString::fromLatin1(address)}, {1}, true);
+        test::awaitTask(making);
+        EXPECT_EQ(controller->endpoint(), nullptr);
+        EXPECT_EQ(controller->message(), sync::kPairingCodeFailedText);
+        EXPECT_FALSE(controller->busy());
+        EXPECT_EQ(running(sync::kPairingMs), nullptr);
+        EXPECT_EQ(controller->property("pairingPayload"), QVariant(QString()));
+    }
+}
+
+TEST_F(Controller, NoPairingCodeWhilePairedOrBusy) {
+    // Busy: a second request while the first one runs changes nothing.
+    QSignalSpy changes(controller.get(), &sync::SyncController::changed);
+    auto first = controller->makePairingCode({"eth-test", "10.77.0.1"}, {}, true);
+    ASSERT_TRUE(controller->busy());
+    const int changesBefore = changes.count();
+    auto second = controller->makePairingCode({"eth-test", "10.77.0.2"}, {}, true);
+    test::awaitTask(second);
+    EXPECT_EQ(changes.count(), changesBefore);
+    EXPECT_TRUE(controller->busy());
+    test::awaitTask(first);
+    EXPECT_FALSE(controller->busy());
+
+    // Paired: nothing at all, the message included.
+    pair();
+    auto reading = controller->refreshStatus();
+    test::awaitTask(reading);
+    changes.clear();
+    auto making = controller->makePairingCode({"eth-test", "10.77.0.1"}, {}, true);
+    test::awaitTask(making);
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(controller->message(), sync::kPairingCodeFailedText); // from the first attempt
+}
+
+TEST_F(Controller, UnpairingEmptiesTheSyncTablesAndKeepsTheRecordsUids) {
+    servePairedLink();
+    ASSERT_FALSE(HasFatalFailure());
+    test::await(database.execute("INSERT INTO projects(name, created_at) VALUES('Nhà A', 1700000000)"));
+    test::await(database.execute("INSERT OR IGNORE INTO dx_scope SELECT uid FROM dx_keys"));
+    for (const char* sql : {"INSERT OR IGNORE INTO dx_queue VALUES('p1','p1',0)", "INSERT INTO dx_buffer VALUES('choices','{}')",
+                            "INSERT INTO dx_base VALUES('p1','p','p1','{}')",
+                            "INSERT INTO dx_receipt_chunks VALUES(0,'[]')", "INSERT INTO dx_incoming VALUES(0,'t','{}')"})
+        test::await(database.execute(QString::fromLatin1(sql)));
+    auto keys = [&] {
+        QList<QVariantList> values;
+        for (const auto& row : test::await(database.query("SELECT kind, local_id, uid FROM dx_keys ORDER BY uid")))
+            values.append(row.values());
+        return values;
+    };
+    const auto keysBefore = keys();
+    ASSERT_EQ(keysBefore.size(), 1);
+    ASSERT_FALSE(store->entries.isEmpty());
+
+    auto unpairing = controller->unpair();
+    test::awaitTask(unpairing);
+    for (const char* table : {"dx_link", "dx_scope", "dx_queue", "dx_buffer", "dx_base", "dx_receipt_chunks", "dx_incoming"}) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(test::await(database.query(QStringLiteral("SELECT * FROM ") + QLatin1String(table))).size(), 0u);
+    }
+    EXPECT_EQ(keys(), keysBefore);
+    EXPECT_TRUE(store->entries.isEmpty());
+    EXPECT_FALSE(controller->paired());
+    EXPECT_FALSE(controller->link());
+    EXPECT_FALSE(controller->message());
+    EXPECT_FALSE(controller->busy());
+    EXPECT_EQ(controller->endpoint(), nullptr);
+    EXPECT_EQ(running(sync::kLinkRetryMs), nullptr);
+}
+
+TEST_F(Controller, AFailedUnpairingIsPassedOnAndEndsBusy) {
+    servePairedLink();
+    ASSERT_FALSE(HasFatalFailure());
+    store->failure = platform::SecureStoreError(1, QStringLiteral("keyring locked"));
+    auto unpairing = controller->unpair();
+    EXPECT_THROW(test::awaitTask(unpairing), platform::SecureStoreError);
+    EXPECT_FALSE(controller->busy());
+    // The steps before stay done: the tables are empty, the status says so.
+    EXPECT_FALSE(controller->paired());
+}
+
+TEST_F(Controller, AChoiceIsStoredOnlyForAnItemStillShownThatAllowsIt) {
+    pair();
+    sync::ConflictItem both{"c1", "Tổ 1", "Tên khác nhau", "Anh Ba", "Anh Bảy", true};
+    sync::ConflictItem single{"c2", "Ngày 3/1", "Công khác nhau", "Ca sáng", "Cả ngày", false};
+    test::await(database.execute(
+        "INSERT INTO dx_buffer VALUES('conflicts',?)",
+        {QString::fromStdString(sync::encodeJson(sync::Json::array({both.toJson(), single.toJson()})))}));
+    start();
+    QSignalSpy attempts(controller.get(), &sync::SyncController::syncAttempted);
+    struct Case {
+        const char* name;
+        QString id;
+        QString choice;
+        bool stored;
+    };
+    const std::vector<Case> cases = {
+        {"computer's side", "c2", "pc", true},
+        {"both where allowed", "c1", "both", true},
+        {"phone's side replaces both", "c1", "phone", true},
+        {"both where not allowed", "c2", "both", false},
+        {"an item that vanished", "c9", "pc", false},
+        {"an unknown choice", "c1", "neither", false},
+    };
+    QVariantMap expected;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int attemptsBefore = attempts.count();
+        auto choosing = controller->chooseResolution(c.id, c.choice);
+        if (c.stored) {
+            test::awaitTask(choosing);
+            expected.insert(c.id, c.choice);
+            EXPECT_EQ(attempts.count(), attemptsBefore + 1);
+        } else {
+            try {
+                test::awaitTask(choosing);
+                ADD_FAILURE() << "accepted";
+            } catch (const FormatError& e) {
+                EXPECT_EQ(e.message(), sync::kChoiceChangedText);
+            }
+            EXPECT_EQ(attempts.count(), attemptsBefore);
+        }
+        const auto rows = test::await(database.query("SELECT content FROM dx_buffer WHERE name='choices'"));
+        if (expected.isEmpty()) {
+            EXPECT_TRUE(rows.empty());
+        } else {
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_EQ(QJsonDocument::fromJson(rows[0].at(0).toString().toUtf8()).toVariant().toMap(), expected);
+        }
+        EXPECT_EQ(controller->property("choices").toMap(), expected);
+    }
 }
 
 #include "sync_controller_test.moc"

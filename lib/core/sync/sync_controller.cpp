@@ -1,6 +1,9 @@
 #include "core/sync/sync_controller.h"
+#include "core/sync/lan_identity.h"
+#include "core/sync/sync_schema.h"
 #include "core/sync/sync_session.h"
 
+#include "db/backup.h"
 #include "db/errors.h"
 
 #include <QCoreApplication>
@@ -92,7 +95,8 @@ SyncController::SyncController(db::Database& database, QObject* parent)
 
 SyncController::SyncController(db::Database& database, SyncControllerServices services, QObject* parent)
     : QObject(parent), database_(database), services_(withDefaults(database, std::move(services))),
-      changeTimer_(services_.makeTimer()), retryTimer_(services_.makeTimer()) {}
+      changeTimer_(services_.makeTimer()), retryTimer_(services_.makeTimer()),
+      pairingTimer_(services_.makeTimer()), confirmationTimer_(services_.makeTimer()) {}
 
 SyncController::~SyncController() { dispose(); }
 
@@ -410,6 +414,241 @@ QCoro::Task<void> SyncController::changeAddress(QString address, std::optional<Q
     restartLink();
 }
 
+namespace {
+
+QCoro::Task<bool> refused() { co_return false; }
+
+QCoro::Task<void> pairingStoreFailed() {
+    throw StateError(kPairingStoreFailedText);
+    co_return;
+}
+
+} // namespace
+
+void SyncController::cancelPairing() {
+    if (paired())
+        return;
+    pairingTimer_->stop();
+    answerPending(false);
+    dropEndpoint();
+    notify();
+}
+
+QCoro::Task<void> SyncController::makePairingCode(NetworkChoice network, QSet<qint64> sharedSiteIds, bool includeNew) {
+    if (busy_ || paired() || disposed_)
+        co_return;
+    cancelPairing();
+    QPointer<SyncController> alive(this);
+    busy_ = true;
+    message_.reset();
+    notify();
+    bool failed = false;
+    try {
+        auto making = generateLanIdentity();
+        LanIdentity identity = co_await making;
+        if (!alive)
+            co_return;
+        if (!disposed_) {
+            auto* endpoint = new LanEndpoint(network, std::move(identity), std::nullopt,
+                                             pairingHooks(std::move(sharedSiteIds), includeNew), services_.serve,
+                                             services_.clock, this);
+            endpoint_ = endpoint;
+            endpoint->start();
+            pairingTimer_->start(kPairingMs, false, [this] {
+                if (disposed_ || paired())
+                    return;
+                cancelPairing();
+                message_ = kPairingExpiredText;
+                notify();
+            });
+        }
+    } catch (...) {
+        failed = true;
+    }
+    if (!alive)
+        co_return;
+    if (failed) {
+        cancelPairing();
+        message_ = kPairingCodeFailedText;
+    }
+    busy_ = false;
+    notify();
+}
+
+LanEndpointHooks SyncController::pairingHooks(QSet<qint64> sharedSiteIds, bool includeNew) {
+    LanEndpointHooks hooks = endpointHooks();
+    QPointer<SyncController> self(this);
+    hooks.confirmJoin = [self](LinkRecord record, qint64 sites) {
+        return self ? self->askConfirmation(std::move(record), sites) : refused();
+    };
+    hooks.paired = [self, sharedSiteIds, includeNew](LinkRecord record) {
+        return self ? self->storePairing(std::move(record), sharedSiteIds, includeNew) : pairingStoreFailed();
+    };
+    return hooks;
+}
+
+void SyncController::answerPending(bool value) {
+    if (!confirmation_)
+        return;
+    const auto promise = std::exchange(confirmation_, nullptr);
+    confirmationTimer_->stop();
+    promise->addResult(value);
+    promise->finish();
+}
+
+void SyncController::answerConfirmation(bool value) { answerPending(value); }
+
+QCoro::Task<bool> SyncController::askConfirmation(LinkRecord record, qint64 sites) {
+    if (disposed_)
+        co_return false;
+    QPointer<SyncController> alive(this);
+    answerPending(false);
+    const quint64 asked = ++confirmationCounter_;
+    confirmation_ = std::make_shared<QPromise<bool>>();
+    confirmation_->start();
+    QFuture<bool> answer = confirmation_->future();
+    confirmationCode_ = sync::confirmationCode(record);
+    phoneSiteCount_ = sites;
+    confirmationTimer_->start(kConfirmationMs, false, [this] { answerPending(false); });
+    notify();
+    const bool accepted = co_await answer;
+    if (!alive)
+        co_return false;
+    // A later question may already be open; its code stays.
+    if (asked == confirmationCounter_) {
+        confirmationCode_.reset();
+        phoneSiteCount_.reset();
+    }
+    // A yes goes on to the paired step, which shows its own progress.
+    if (accepted && !disposed_ && endpoint_)
+        co_return true;
+    notify();
+    co_return false;
+}
+
+QCoro::Task<void> SyncController::storePairing(LinkRecord record, QSet<qint64> sharedSiteIds, bool includeNew) {
+    QPointer<SyncController> alive(this);
+    const std::shared_ptr<platform::SecureStore> store = services_.secureStore;
+    busy_ = true;
+    pairingTimer_->stop();
+    notify();
+    bool failed = false;
+    try {
+        auto copying = db::makePrePairingCopy(database_);
+        co_await copying;
+        if (!alive || disposed_ || !endpoint_)
+            throw StateError(kPairingStoreFailedText);
+        auto saving = saveLink(*store, record);
+        co_await saving;
+        if (!alive)
+            throw StateError(kPairingStoreFailedText);
+        std::exception_ptr writeFailure;
+        try {
+            auto writing = database_.transaction([pair = record.pair, includeNew,
+                                                  sites = sharedSiteIds.values()](db::Connection& c) {
+                c.execute(QStringLiteral("INSERT INTO dx_link(singleton,pair,include_new) VALUES(1,?,?)"),
+                          {pair, includeNew ? 1 : 0});
+                for (const qint64 site : sites)
+                    c.execute(QStringLiteral("INSERT INTO dx_scope SELECT uid FROM dx_keys WHERE kind='p' AND local_id=?"),
+                              {site});
+                seedQueue(c, false);
+            });
+            co_await writing;
+        } catch (...) {
+            writeFailure = std::current_exception();
+        }
+        if (writeFailure) {
+            try {
+                auto deleting = deleteLink(*store);
+                co_await deleting;
+            } catch (...) {
+            }
+            std::rethrow_exception(writeFailure);
+        }
+        if (!alive)
+            throw StateError(kPairingStoreFailedText);
+        link_ = std::move(record);
+        auto reading = refreshStatus();
+        co_await reading;
+        if (!alive)
+            throw StateError(kPairingStoreFailedText);
+        restartLink();
+    } catch (...) {
+        failed = true;
+    }
+    if (!alive)
+        throw StateError(kPairingStoreFailedText);
+    if (failed) {
+        link_.reset();
+        cancelPairing();
+        message_ = kPairingStoreFailedText;
+    }
+    busy_ = false;
+    notify();
+    if (failed)
+        throw StateError(kPairingStoreFailedText);
+}
+
+QCoro::Task<void> SyncController::unpair() {
+    if (busy_ || disposed_)
+        co_return;
+    QPointer<SyncController> alive(this);
+    const std::shared_ptr<platform::SecureStore> store = services_.secureStore;
+    busy_ = true;
+    std::exception_ptr failure;
+    try {
+        stopLink();
+        auto clearing = database_.transaction([](db::Connection& c) {
+            for (const char* table : {"dx_link", "dx_scope", "dx_queue", "dx_buffer", "dx_base", "dx_receipt_chunks",
+                                      "dx_incoming"})
+                c.execute(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+        });
+        co_await clearing;
+        if (!alive)
+            co_return;
+        link_.reset();
+        message_.reset();
+        auto reading = refreshStatus();
+        co_await reading;
+        if (!alive)
+            co_return;
+        auto deleting = deleteLink(*store);
+        co_await deleting;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    busy_ = false;
+    notify();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> SyncController::chooseResolution(QString id, QString choice) {
+    QPointer<SyncController> alive(this);
+    auto storing = database_.transaction([id, choice](db::Connection& c) {
+        const SyncStatus status = readStatus(c);
+        const auto item = std::find_if(status.conflicts.begin(), status.conflicts.end(),
+                                       [&](const ConflictItem& i) { return i.id == id; });
+        const bool allowed = choice == QLatin1String("pc") || choice == QLatin1String("phone") ||
+                             (choice == QLatin1String("both") && item != status.conflicts.end() && item->both);
+        if (item == status.conflicts.end() || !allowed)
+            throw FormatError(kChoiceChangedText);
+        Json choices = status.choices;
+        choices[id.toStdString()] = choice.toStdString();
+        writeBuffer(c, QStringLiteral("choices"), choices);
+    });
+    co_await storing;
+    if (!alive)
+        co_return;
+    auto reading = refreshStatus();
+    co_await reading;
+    if (!alive)
+        co_return;
+    attemptSync();
+}
+
 void SyncController::dispose() {
     if (disposed_)
         return;
@@ -418,6 +657,8 @@ void SyncController::dispose() {
     disconnect(lifecycle_);
     disconnect(changes_);
     changeTimer_->stop();
+    pairingTimer_->stop();
+    answerPending(false);
     for (const auto& connection : std::as_const(holds_))
         disconnect(connection);
     holds_.clear();

@@ -10,6 +10,13 @@
 // (through the navigator observer), holds the controller; nudges and link
 // starts wait while any hold exists, and the last hold released while
 // paired runs one sync attempt.
+//
+// Pairing: while not paired, a pairing code starts an endpoint in pairing
+// mode whose ticket lasts 180 s. A phone that joins with the ticket waits
+// for the user's answer (at most 100 s) while the screens show both codes;
+// a yes stores the pairing (pre-pairing copy, secure record, sync tables)
+// and the same endpoint goes on serving the new link. The busy flag keeps
+// making a code, storing a pairing, unpairing and pausing from overlapping.
 #include "core/sync/lan_endpoint.h"
 #include "core/sync/link_record.h"
 #include "core/sync/start_for_sync.h"
@@ -23,6 +30,8 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <QPromise>
+#include <QSet>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -39,8 +48,18 @@ inline const QString kUnusableLinkText =
 inline const QString kStatusReadFailedText = QStringLiteral("Chưa đọc được trạng thái đồng bộ.");
 inline const QString kBadAddressText = QStringLiteral("Cần địa chỉ IPv4 nội bộ hợp lệ của máy tính.");
 
+inline const QString kPairingCodeFailedText =
+    QStringLiteral("Chưa tạo được mã QR. Kiểm tra địa chỉ mạng và đóng bản Dorvanex khác nếu có.");
+inline const QString kPairingExpiredText = QStringLiteral("Mã đã hết hạn. Tạo mã QR mới để tiếp tục.");
+inline const QString kPairingStoreFailedText =
+    QStringLiteral("Không thể lưu bản sao hoặc thông tin ghép đôi. Hãy kiểm tra dung lượng trống.");
+inline const QString kChoiceChangedText = QStringLiteral("Lựa chọn đã thay đổi. Hãy mở lại phần so sánh.");
+
 inline constexpr int kChangeDelayMs = 480;
 inline constexpr int kLinkRetryMs = 10000;
+// A pairing attempt ends with its ticket; the user has this long to answer a joining phone.
+inline constexpr int kPairingMs = int(kPairingTicketSeconds) * 1000;
+inline constexpr int kConfirmationMs = 100000;
 
 // A timer the controller starts and stops; tests drive their own.
 class SyncTimer {
@@ -175,6 +194,20 @@ public:
     QCoro::Task<void> setEnabled(bool value);
     // Moves the link to another private address (and adapter, when given).
     QCoro::Task<void> changeAddress(QString address, std::optional<QString> adapter = std::nullopt);
+
+    // Pairing, while not paired: starts the endpoint in pairing mode on the
+    // network with a fresh identity; the pairing stores these sites as shared.
+    QCoro::Task<void> makePairingCode(NetworkChoice network, QSet<qint64> sharedSiteIds, bool includeNew);
+    // Ends the pairing attempt (code, question and endpoint); nothing once paired.
+    Q_INVOKABLE void cancelPairing();
+    // The user's answer to the open question whether the codes match.
+    Q_INVOKABLE void answerConfirmation(bool value);
+    // Ends the pairing on this machine: the sync tables emptied (the record
+    // uids kept) and the stored link deleted.
+    QCoro::Task<void> unpair();
+    // Stores the choice ("phone", "pc" or "both") for a conflict item still shown.
+    QCoro::Task<void> chooseResolution(QString id, QString choice);
+
     void dispose();
 
     NavigatorObserver* navigatorObserver();
@@ -189,6 +222,11 @@ private:
     void databaseChanged();
     void applicationResumed();
     LanEndpointHooks endpointHooks();
+    LanEndpointHooks pairingHooks(QSet<qint64> sharedSiteIds, bool includeNew);
+    // The endpoint's questions during a join: may the phone pair, then store it.
+    QCoro::Task<bool> askConfirmation(LinkRecord record, qint64 phoneSites);
+    QCoro::Task<void> storePairing(LinkRecord record, QSet<qint64> sharedSiteIds, bool includeNew);
+    void answerPending(bool value);
 
     // The link start's view of the controller.
     QObject* lifetime() override { return this; }
@@ -220,6 +258,11 @@ private:
     quint64 refreshCounter_ = 0;
     std::unique_ptr<SyncTimer> changeTimer_;
     std::unique_ptr<SyncTimer> retryTimer_;
+    std::unique_ptr<SyncTimer> pairingTimer_;
+    std::unique_ptr<SyncTimer> confirmationTimer_;
+    // The open question's answer slot, and the number of questions asked.
+    std::shared_ptr<QPromise<bool>> confirmation_;
+    quint64 confirmationCounter_ = 0;
     QMetaObject::Connection lifecycle_;
     QMetaObject::Connection changes_;
     NavigatorObserver* observer_ = nullptr;
