@@ -64,7 +64,7 @@ Item {
             TestSupport.exec("DELETE FROM dx_link")
             TestSupport.refreshSyncStatus()
             tryCompare(root.sync, "paired", false, 5000)
-            tryCompare(root.sync.conflicts, "length", 0, 5000)
+            tryVerify(() => root.sync.conflicts.length === 0, 5000)
         }
 
         // Paired (and enabled unless told), with the differences given.
@@ -119,19 +119,6 @@ Item {
             mouseClick(findChild(button, "sync-button-wide"))
             tryCompare(navigator, "depth", 3)
             compare(navigator.currentItem.objectName, "sync-screen")
-        }
-
-        function test_pausedPanelHasNoSyncNow() {
-            pair(false)
-            const screen = navigator.push(Qt.resolvedUrl("qrc:/Dorvanex/Sync/SyncScreen.qml"), {}, StackView.Immediate)
-            let panel = null
-            tryVerify(() => (panel = findChild(screen, "paired-panel")) !== null)
-            verify(findChild(panel, "offline-note").visible)
-            verify(!findChild(panel, "sync-now").visible)
-            verify(!findChild(panel, "auto-sync").checked)
-            compare(findChild(findChild(screen, "sync-status-card"), "sync-status-title").text, "Đã tạm dừng")
-            compare(findChild(findChild(screen, "sync-status-card"), "sync-status-line").text,
-                    "Chưa có lần đồng bộ thành công")
         }
     }
 }

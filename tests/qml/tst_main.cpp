@@ -131,6 +131,17 @@ public:
                 qCritical("TestSupport.exec: %s", error.what());
         }
     }
+    // The first column of the first row of a query (undefined without a row).
+    Q_INVOKABLE QVariant scalar(const QString& sql) {
+        try {
+            const auto rows = context_->database().query(sql).result();
+            return rows.empty() || rows.front().size() == 0 ? QVariant() : rows.front().at(0);
+        } catch (const std::exception& error) {
+            if (auto* engine = qjsEngine(this))
+                engine->throwError(QString::fromUtf8(error.what()));
+            return {};
+        }
+    }
     // Removes every site (and with them workers, marks and money items).
     Q_INVOKABLE void clearSites() { exec(QStringLiteral("DELETE FROM projects")); }
     Q_INVOKABLE QVariant preference(const QString& key) const {

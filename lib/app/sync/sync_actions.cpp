@@ -86,4 +86,22 @@ void SyncActions::copyPairingCode(const QString& payload) {
     messages()->show(QStringLiteral("Đã sao chép mã ghép đôi. Chỉ dán trên điện thoại của bạn."));
 }
 
+void SyncActions::makePairingCode(const QString& address, const QString& adapter, const QVariantList& siteIds,
+                                  bool includeNew) {
+    QSet<qint64> shared;
+    for (const auto& id : siteIds)
+        shared.insert(id.toLongLong());
+    ui::runAndReport(this, messages(), controller()->makePairingCode({adapter, address}, shared, includeNew));
+}
+
+void SyncActions::cancelPairing() { controller()->cancelPairing(); }
+
+void SyncActions::answerConfirmation(bool matches) { controller()->answerConfirmation(matches); }
+
+void SyncActions::unpair() { ui::runAndReport(this, messages(), controller()->unpair()); }
+
+void SyncActions::chooseResolution(const QString& id, const QString& choice) {
+    ui::runAndReport(this, messages(), controller()->chooseResolution(id, choice));
+}
+
 } // namespace dx::syncui

@@ -37,6 +37,19 @@ public:
     // Puts the pairing payload on the clipboard and says so.
     Q_INVOKABLE void copyPairingCode(const QString& payload);
 
+    // Starts a pairing attempt on the network (address and adapter) that
+    // shares the given sites, and those created later when includeNew.
+    Q_INVOKABLE void makePairingCode(const QString& address, const QString& adapter, const QVariantList& siteIds,
+                                     bool includeNew);
+    // Ends the pairing attempt; nothing once paired.
+    Q_INVOKABLE void cancelPairing();
+    // The user's answer whether the codes on both machines match.
+    Q_INVOKABLE void answerConfirmation(bool matches);
+    // Ends the pairing on this machine.
+    Q_INVOKABLE void unpair();
+    // Keeps choice ("phone", "pc" or "both") for the conflict item id.
+    Q_INVOKABLE void chooseResolution(const QString& id, const QString& choice);
+
 private:
     sync::SyncController* controller() const;
     ui::MessageHub* messages() const;
