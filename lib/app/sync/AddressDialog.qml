@@ -6,46 +6,19 @@ import Dorvanex.Ui
 // "Chọn mạng riêng": the computer's private networks, the current one
 // preselected. Answers callback(entry) after "Cập nhật", callback(null) for
 // "Hủy", "Tìm lại mạng" and any other way of closing.
-Dialog {
+DialogBase {
     id: dialog
     objectName: "address-dialog"
 
     property var networks: []
     property int selectedIndex: -1
-    property var callback: null
-    property var answer: null
 
-    modal: true
-    focus: true
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    anchors.centerIn: parent
+    title: "Chọn mạng riêng"
+    titleKey: "address-dialog-title"
     // The network row is 370 px wide.
     width: 370 + leftPadding + rightPadding
-    padding: 24
     topPadding: 8
-    title: "Chọn mạng riêng"
-    onAboutToShow: Ui.routePushed(dialog)
-    onClosed: {
-        Ui.routePopped(dialog)
-        const reply = dialog.callback
-        dialog.callback = null
-        if (typeof reply === "function")
-            reply(dialog.answer)
-        dialog.destroy()
-    }
 
-    background: Rectangle {
-        radius: 28
-        color: Theme.surface
-    }
-    header: DxText {
-        objectName: "address-dialog-title"
-        text: dialog.title
-        textStyle: Theme.heading20
-        topPadding: 24
-        leftPadding: 24
-        rightPadding: 24
-    }
     contentItem: NetworkRow {
         objectName: "address-network-row"
         networks: dialog.networks

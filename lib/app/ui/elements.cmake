@@ -25,6 +25,7 @@ set(DX_UI_QML
   DownloadFileIcon.qml
   AppLogo.qml
   MessageBar.qml
+  DialogBase.qml
   ConfirmDialog.qml
   CalendarDialog.qml
   CalendarMonth.qml

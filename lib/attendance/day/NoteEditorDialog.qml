@@ -6,53 +6,23 @@ import Dorvanex.Ui
 // Edits one worker's note of the day. Answers once, when it has closed:
 // callback(text) through "Lưu ghi chú" (an emptied field removes the note),
 // callback(null) through "Hủy" or any other way of closing.
-Dialog {
+DialogBase {
     id: dialog
 
     property string workerName
     property string note
-    property var callback: null
     // What "Lưu ghi chú" gives back: the current note until something is typed.
     property string remembered: note
-    property var answer: null
 
     readonly property int maximumLength: 200
 
     objectName: "note-editor"
     title: "Ghi chú • " + workerName
-    modal: true
-    focus: true
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    anchors.centerIn: parent
-    width: Math.min(parent ? parent.width - 48 : 440, 440)
-    padding: 24
+    titleKey: "note-editor-title"
+    titleElided: true
     topPadding: 8
 
-    onAboutToShow: Ui.routePushed(dialog)
     onOpened: field.forceActiveFocus()
-    onClosed: {
-        Ui.routePopped(dialog)
-        const done = dialog.callback
-        dialog.callback = null
-        if (typeof done === "function")
-            done(dialog.answer)
-        dialog.destroy()
-    }
-
-    background: Rectangle {
-        radius: 28
-        color: Theme.surface
-    }
-
-    header: DxText {
-        objectName: "note-editor-title"
-        text: dialog.title
-        textStyle: Theme.heading20
-        elide: Text.ElideRight
-        topPadding: 24
-        leftPadding: 24
-        rightPadding: 24
-    }
 
     contentItem: ColumnLayout {
         spacing: 4
