@@ -9,10 +9,8 @@
 #include "sync_data_fixtures.h"
 #include "sync_pair_harness.h"
 #include "test_support.h"
+#include "tls_pair.h"
 #include "wire_test_support.h"
-
-#include <QSslKey>
-#include <QSslServer>
 
 #include <gtest/gtest.h>
 
@@ -40,33 +38,6 @@ QString dump(const QString& path) {
     auto c = db::Connection::open(path);
     return test::dumpFile(*c);
 }
-
-// A TLS connection pair on 127.0.0.1: the phone's end and the computer's end.
-class TlsPair {
-public:
-    TlsPair() {
-        const LanIdentity& identity = test::testIdentity();
-        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-        config.setLocalCertificate(QSslCertificate(identity.certificate.toLatin1(), QSsl::Pem));
-        config.setPrivateKey(QSslKey(identity.privateKey.toLatin1(), QSsl::Ec, QSsl::Pem));
-        config.setPeerVerifyMode(QSslSocket::VerifyNone);
-        server.setSslConfiguration(config);
-        server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
-    }
-    void connect() {
-        auto* socket = new QSslSocket;
-        socket->setPeerVerifyMode(QSslSocket::VerifyNone);
-        socket->connectToHostEncrypted(QStringLiteral("127.0.0.1"), server.serverPort());
-        test::waitUntil([&] { return socket->isEncrypted() || socket->state() == QAbstractSocket::UnconnectedState; });
-        phone = std::make_unique<SyncConnection>(socket);
-        test::waitUntil([&] { return server.hasPendingConnections(); });
-        computer = std::make_unique<SyncConnection>(qobject_cast<QSslSocket*>(server.nextPendingConnection()));
-        ASSERT_TRUE(socket->isEncrypted());
-    }
-    QSslServer server;
-    std::unique_ptr<SyncConnection> phone;
-    std::unique_ptr<SyncConnection> computer;
-};
 
 Json next(SyncConnection& c, int seconds = 10) {
     auto reading = c.nextMessage(seconds);
@@ -232,7 +203,7 @@ protected:
 
     test::TempDatabase file;
     std::unique_ptr<db::Database> database;
-    TlsPair tls;
+    test::TlsPair tls;
 };
 
 TEST_F(PagedTransfer, SplitsAtTheLimitsAndEmptyMembersGiveNoPage) {
@@ -454,7 +425,7 @@ protected:
     test::TempDatabase computerFile, phoneFile;
     std::unique_ptr<db::Database> computer, phoneDb;
     std::unique_ptr<LanEndpoint> endpoint;
-    TlsPair tls;
+    test::TlsPair tls;
     std::optional<QCoro::Task<void>> serving;
     int mismatches = 0, changes = 0;
     bool blocked = false;
