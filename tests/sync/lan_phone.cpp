@@ -9,6 +9,9 @@
 //   hold COUNT [FROM]        open COUNT plain TCP connections to the computer (from
 //                            address FROM), print "open ..." after 0.5 s and
 //                            "later ..." 7.5 s after the first (1 = still open)
+//   join ADDRESS PIN TICKET  ask to pair with the ticket's token, announcing one
+//                            site: print "reply <op>" (or "ended" when the
+//                            computer closes without an answer) or "failed <text>"
 //   probes PIN MS:KIND ...   send probes (valid, upper, long) at those offsets to the
 //                            computer, print "answered ..." (answers per probe)
 #include "core/sync/discovery.h"
@@ -77,6 +80,27 @@ QCoro::Task<void> useConnection(QCoro::Task<std::unique_ptr<SyncConnection>>& co
             } catch (...) {
                 say(QStringLiteral("ended ") + failureText(std::current_exception()));
             }
+        }
+        auto closing = connection->close();
+        co_await closing;
+    } catch (...) {
+        say(QStringLiteral("failed ") + failureText(std::current_exception()));
+    }
+}
+
+QCoro::Task<void> join(QString address, QString pin, QString ticket) {
+    try {
+        auto connecting = connectToComputer(address, pin);
+        std::unique_ptr<SyncConnection> connection = co_await connecting;
+        connection->send(Json{{"op", "join"}, {"v", kProtocolVersion}, {"caps", capabilities()},
+                              {"ticket", ticket.toStdString()}, {"pair", std::string(43, 'j')},
+                              {"token", std::string(43, 'k')}, {"projects", 1}});
+        try {
+            auto next = connection->nextMessage(10);
+            const Json reply = co_await next;
+            say(QStringLiteral("reply ") + QString::fromStdString(reply.value("op", std::string())));
+        } catch (const SocketError&) {
+            say(QStringLiteral("ended"));
         }
         auto closing = connection->close();
         co_await closing;
@@ -174,6 +198,9 @@ QCoro::Task<void> runMode(QStringList args) {
         auto connecting = connectWithFallback(link, [] { return false; });
         auto using_ = useConnection(connecting);
         co_await using_;
+    } else if (mode == QStringLiteral("join")) {
+        auto joining = join(args.value(1), args.value(2), args.value(3));
+        co_await joining;
     } else if (mode == QStringLiteral("discover")) {
         auto probing = discover(args.value(1));
         const auto found = co_await probing;
