@@ -108,14 +108,6 @@ double peakResidentMegabytes() {
     return kilobytesOf(status.readAll(), "VmHWM:") / 1024.0;
 }
 
-void prepareFile(const QString& path, const std::function<void(test::PairedFile&)>& fill = {}) {
-    test::PairedFile f(path);
-    f.c->execute("UPDATE dx_link SET pair=?", {kPair});
-    if (fill)
-        fill(f);
-    f.c->execute(QStringLiteral("PRAGMA user_version=%1").arg(db::Database::kSchemaVersion));
-}
-
 struct TaskRun {
     double milliseconds = 0;
     double phonePeakMegabytes = 0;
@@ -163,7 +155,7 @@ void TenThousandRowsThereAndBack(benchmark::State& state) {
         const QString phonePath = QDir(phoneFolder.path()).filePath(QStringLiteral("dorvanex.db"));
         const QString computerPath = QDir(computerFolder.path()).filePath(QStringLiteral("dorvanex.db"));
         // With the site and its 40 workers, 10,000 queued rows on the phone.
-        prepareFile(phonePath, [](test::PairedFile& f) {
+        test::preparePairedFile(phonePath, kPair, [](test::PairedFile& f) {
             f.c->transaction([&] {
                 const qint64 site = f.site("Nhà kho");
                 std::vector<qint64> workers;
@@ -174,7 +166,7 @@ void TenThousandRowsThereAndBack(benchmark::State& state) {
                     f.mark(site, workers[size_t(i % 40)], start.addDays(i / 40).toString(Qt::ISODate));
             });
         });
-        prepareFile(computerPath);
+        test::preparePairedFile(computerPath, kPair);
         {
             test::FileSecureStore store(QDir(phoneFolder.path()).filePath(QStringLiteral("secure-store.json")));
             store.write(kLinkStorageKey, QString::fromStdString(serialise(linkToJson(test::testLink(kComputer, "wlan0", false)))))

@@ -29,14 +29,6 @@ const QString kPair = QString(43, u'p');
 // "delta" and one of "sites".
 constexpr int kSevenPartMarks = 2500;
 
-void prepareFile(const QString& path, const std::function<void(test::PairedFile&)>& fill = {}) {
-    test::PairedFile f(path);
-    f.c->execute("UPDATE dx_link SET pair=?", {kPair});
-    if (fill)
-        fill(f);
-    f.c->execute(QStringLiteral("PRAGMA user_version=%1").arg(db::Database::kSchemaVersion));
-}
-
 class PhoneTaskRun : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -117,11 +109,11 @@ using NoWifi = PhoneTaskRun;
 } // namespace
 
 TEST_F(BackgroundSync, TwoFilesConvergeAndLaterEditsOnBothSidesMeet) {
-    prepareFile(computerPath, [](test::PairedFile& f) {
+    test::preparePairedFile(computerPath, kPair, [](test::PairedFile& f) {
         const qint64 site = f.site("Nhà A");
         f.markDays(site, f.worker(site, "Hùng"), 300);
     });
-    prepareFile(phonePath, [](test::PairedFile& f) {
+    test::preparePairedFile(phonePath, kPair, [](test::PairedFile& f) {
         const qint64 site = f.site("Nhà B");
         const qint64 worker = f.worker(site, "Lan");
         f.markDays(site, worker, 200);
@@ -160,11 +152,11 @@ TEST_F(BackgroundSync, TwoFilesConvergeAndLaterEditsOnBothSidesMeet) {
 }
 
 TEST_F(BackgroundSync, AnExchangeOfSevenPartsBrokenOffAfterPartTwoResumesOnTheNextRun) {
-    prepareFile(computerPath, [](test::PairedFile& f) {
+    test::preparePairedFile(computerPath, kPair, [](test::PairedFile& f) {
         const qint64 site = f.site("Nhà kho");
         f.markDays(site, f.worker(site, "Hùng"), kSevenPartMarks);
     });
-    prepareFile(phonePath);
+    test::preparePairedFile(phonePath, kPair);
     storePhoneLink();
     startComputer();
     EXPECT_EQ(runTask(), QStringLiteral("session ended"));
@@ -202,8 +194,8 @@ TEST_F(BackgroundSync, AnExchangeOfSevenPartsBrokenOffAfterPartTwoResumesOnTheNe
 }
 
 TEST_F(NoWifi, OnAMobileDataInterfaceTheTaskDoesNothing) {
-    prepareFile(computerPath, [](test::PairedFile& f) { f.worker(f.site("Nhà A"), "Hùng"); });
-    prepareFile(phonePath, [](test::PairedFile& f) { f.worker(f.site("Nhà B"), "Lan"); });
+    test::preparePairedFile(computerPath, kPair, [](test::PairedFile& f) { f.worker(f.site("Nhà A"), "Hùng"); });
+    test::preparePairedFile(phonePath, kPair, [](test::PairedFile& f) { f.worker(f.site("Nhà B"), "Lan"); });
     storePhoneLink();
     startComputer();
     const QString phoneBefore = sharedRows(phonePath);
@@ -255,7 +247,7 @@ protected:
 } // namespace
 
 TEST_F(Pairing, AJoinWithinTheTicketsTimeIsStoredAndALaterOneDenied) {
-    prepareFile(computerPath);
+    test::preparePairedFile(computerPath, kPair);
     const QDateTime started = now;
     startPairing();
     now = started.addSecs(181);

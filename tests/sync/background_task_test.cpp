@@ -22,14 +22,6 @@ namespace {
 
 const QString kPair = QString(43, u'p');
 
-void prepareFile(const QString& path, const std::function<void(test::PairedFile&)>& fill = {}) {
-    test::PairedFile f(path);
-    f.c->execute("UPDATE dx_link SET pair=?", {kPair});
-    if (fill)
-        fill(f);
-    f.c->execute(QStringLiteral("PRAGMA user_version=%1").arg(db::Database::kSchemaVersion));
-}
-
 QString failureOf(QCoro::Task<void>& task) {
     try {
         test::awaitTask(task);
@@ -89,7 +81,7 @@ protected:
     // A new phone file, Wi-Fi on, the link record stored, nothing seen yet.
     void fresh() {
         file.emplace();
-        prepareFile(file->path(), [](test::PairedFile& f) { f.worker(f.site("Nhà A"), "Lan"); });
+        test::preparePairedFile(file->path(), kPair, [](test::PairedFile& f) { f.worker(f.site("Nhà A"), "Lan"); });
         interfaces.reads = 0;
         store.calls.clear();
         store.failure.reset();
@@ -189,7 +181,7 @@ TEST_F(BackgroundTaskBody, EndsBeforeConnectingUnlessEveryCheckPasses) {
 class BackgroundSessionLoop : public ::testing::Test {
 protected:
     void SetUp() override {
-        prepareFile(file.path(), [&](test::PairedFile& f) {
+        test::preparePairedFile(file.path(), kPair, [&](test::PairedFile& f) {
             const qint64 a = f.site("Nhà A");
             f.worker(a, "Lan");
             const qint64 b = f.site("Nhà B");
@@ -383,7 +375,7 @@ TEST_F(BackgroundSessionLoop, HeldSitesAreSkippedAndFocusSendsOneSiteThenBusyEnd
 TEST_F(BackgroundSessionLoop, AReplyThatChangedDataIsAcknowledgedWithEqualNumbers) {
     // The real computer's answer to the phone's request, from a file of its own.
     test::TempDatabase computerFile;
-    prepareFile(computerFile.path());
+    test::preparePairedFile(computerFile.path(), kPair);
     auto computer = db::Connection::open(computerFile.path());
     const Json request = openAndTakeRequest();
     const Json body = computer->transaction(

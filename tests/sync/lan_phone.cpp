@@ -44,20 +44,6 @@ void say(const QString& line) {
     std::fflush(stdout);
 }
 
-QString failureText(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const SocketError& e) {
-        return e.message();
-    } catch (const TimeoutError&) {
-        return QStringLiteral("timeout");
-    } catch (const UserFacingError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-}
-
 QCoro::Task<void> sleep(int ms) {
     QTimer timer;
     timer.setSingleShot(true);
@@ -78,13 +64,13 @@ QCoro::Task<void> useConnection(QCoro::Task<std::unique_ptr<SyncConnection>>& co
                 co_await more;
                 say(QStringLiteral("message"));
             } catch (...) {
-                say(QStringLiteral("ended ") + failureText(std::current_exception()));
+                say(QStringLiteral("ended ") + describeFailure(std::current_exception()));
             }
         }
         auto closing = connection->close();
         co_await closing;
     } catch (...) {
-        say(QStringLiteral("failed ") + failureText(std::current_exception()));
+        say(QStringLiteral("failed ") + describeFailure(std::current_exception()));
     }
 }
 
@@ -105,7 +91,7 @@ QCoro::Task<void> join(QString address, QString pin, QString ticket) {
         auto closing = connection->close();
         co_await closing;
     } catch (...) {
-        say(QStringLiteral("failed ") + failureText(std::current_exception()));
+        say(QStringLiteral("failed ") + describeFailure(std::current_exception()));
     }
 }
 

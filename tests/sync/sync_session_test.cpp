@@ -24,16 +24,6 @@ namespace {
 const QString kPair = QString(43, u'p');
 const QString kToken = QString(43, u't');
 
-// A file with the schemas and a link of kPair, made through a PairedFile so
-// the fixture's helpers can fill it first.
-void prepareFile(const QString& path, const std::function<void(test::PairedFile&)>& fill = {}) {
-    test::PairedFile f(path);
-    f.c->execute("UPDATE dx_link SET pair=?", {kPair});
-    if (fill)
-        fill(f);
-    f.c->execute(QStringLiteral("PRAGMA user_version=%1").arg(db::Database::kSchemaVersion));
-}
-
 QString dump(const QString& path) {
     auto c = db::Connection::open(path);
     return test::dumpFile(*c);
@@ -64,7 +54,7 @@ Json requestWith(int rows, qint64 revision = 4) {
 class GuardedTransactionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        prepareFile(file.path(), [](test::PairedFile& f) { f.worker(f.site("Nhà A"), "Lan"); });
+        test::preparePairedFile(file.path(), kPair, [](test::PairedFile& f) { f.worker(f.site("Nhà A"), "Lan"); });
         database = std::make_unique<db::Database>(file.path());
     }
     template <class F>
@@ -190,7 +180,7 @@ TEST_F(GuardedTransactionTest, AStepFailingAtAnyStatementLeavesTheFileUnchanged)
 class PagedTransfer : public ::testing::Test {
 protected:
     void SetUp() override {
-        prepareFile(file.path());
+        test::preparePairedFile(file.path(), kPair);
         database = std::make_unique<db::Database>(file.path());
     }
     void connect() {
@@ -382,11 +372,11 @@ RowMap sharedRowsOf(db::Connection& c) {
 class ServeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        prepareFile(computerFile.path(), [](test::PairedFile& f) {
+        test::preparePairedFile(computerFile.path(), kPair, [](test::PairedFile& f) {
             const qint64 site = f.site("Nhà A");
             f.markDays(site, f.worker(site, "Hùng"), 700);
         });
-        prepareFile(phoneFile.path(), [](test::PairedFile& f) {
+        test::preparePairedFile(phoneFile.path(), kPair, [](test::PairedFile& f) {
             const qint64 site = f.site("Nhà B");
             f.markDays(site, f.worker(site, "Lan"), 300);
         });

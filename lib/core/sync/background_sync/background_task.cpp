@@ -19,24 +19,6 @@ std::string opOf(const Json& message) {
     return it != message.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-QString failureText(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const SocketError& e) {
-        return e.message();
-    } catch (const TimeoutError&) {
-        return QStringLiteral("timed out");
-    } catch (const BusyError&) {
-        return QStringLiteral("busy");
-    } catch (const UserFacingError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
-}
-
 // The texts of the reply's "held" (an empty set when it is absent).
 std::set<QString> heldOf(const Json& body) {
     std::set<QString> held;
@@ -243,7 +225,7 @@ QCoro::Task<bool> BackgroundSyncTask::run(QString taskName) {
             auto running = exchangeTask();
             co_await running;
         } catch (...) {
-            outcome_ = QStringLiteral("failed: ") + failureText(std::current_exception());
+            outcome_ = QStringLiteral("failed: ") + describeFailure(std::current_exception());
         }
     }
     if (environment_.report)
@@ -288,7 +270,7 @@ QCoro::Task<void> BackgroundSyncTask::exchangeTask() {
                         co_await running;
                         outcome_ = QStringLiteral("session ended");
                     } catch (...) {
-                        outcome_ = QStringLiteral("session failed: ") + failureText(std::current_exception());
+                        outcome_ = QStringLiteral("session failed: ") + describeFailure(std::current_exception());
                     }
                 }
             }
