@@ -7,7 +7,8 @@
 // "secure-store.json" (a JSON object of key -> text, the Link record under
 // its usual key). TASK_NAME defaults to "dorvanex.lan.exchange". Prints
 // "answer <true|false>", "outcome <how the run ended>" and "peak_rss_kb <n>"
-// on stdout. A dev and test tool: the real scheduler lives on the phone.
+// on stdout. SIGTERM, or 10 minutes, ask the running task to stop. A dev and
+// test tool: the real scheduler lives on the phone.
 #include "core/sync/background_sync/background_task.h"
 #include "file_secure_store.h"
 
@@ -72,6 +73,8 @@ int main(int argc, char** argv) {
             scheduler.requestStop();
     });
     stopPoll.start(50);
+    // As a phone's scheduler, no run lasts beyond 10 minutes: then the task is asked to stop.
+    QTimer::singleShot(10 * 60 * 1000, &app, [&] { scheduler.requestStop(); });
     scheduler.onFinished = [&] {
         const auto answer = scheduler.answer();
         say(QStringLiteral("answer ") + (answer ? (*answer ? QStringLiteral("true") : QStringLiteral("false"))
