@@ -12,6 +12,7 @@
 #include "test_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -191,6 +192,53 @@ TEST_F(BackgroundSync, AnExchangeOfSevenPartsBrokenOffAfterPartTwoResumesOnTheNe
     EXPECT_EQ(count(computerPath, "SELECT count(*) FROM attendance_logs WHERE evening=1"), kSevenPartMarks);
     EXPECT_EQ(count(phonePath, "SELECT count(*) FROM workers WHERE phone='0912345678'"), 1);
     EXPECT_EQ(sharedRows(computerPath), sharedRows(phonePath));
+}
+
+namespace {
+
+// Set when the silent computer below has taken the phone's exchange.
+bool exchangeTaken = false;
+
+// A computer that opens the session and takes the phone's first exchange,
+// then never answers (until the phone leaves, at most 60 s).
+QCoro::Task<void> silentAfterReady(LanEndpoint& endpoint, SyncConnection& connection) {
+    endpoint.addSession(&connection);
+    auto opening = connection.nextMessage(10);
+    co_await opening;
+    connection.send(Json{{"op", "ready"}, {"v", kProtocolVersion}, {"caps", capabilities()}});
+    connection.setReady();
+    auto exchange = connection.nextMessage(10);
+    const Json message = co_await exchange;
+    exchangeTaken = message.value("op", std::string()) == "exchange";
+    auto waiting = connection.nextMessage(60);
+    co_await waiting;
+}
+
+} // namespace
+
+TEST_F(BackgroundSync, TheSchedulersStopEndsASessionThatWaitsForAReply) {
+    test::preparePairedFile(computerPath, kPair);
+    test::preparePairedFile(phonePath, kPair, [](test::PairedFile& f) { f.worker(f.site("Nhà B"), "Lan"); });
+    storePhoneLink();
+    computer = std::make_unique<db::Database>(computerPath);
+    endpoint = std::make_unique<LanEndpoint>(NetworkChoice{"vethc", kComputer}, test::testIdentity(),
+                                             test::testLink(kComputer, "vethc"), LanEndpointHooks{}, silentAfterReady);
+    endpoint->start();
+    ASSERT_TRUE(endpoint->isListening());
+
+    exchangeTaken = false;
+    test::Phone phone({folder.path()}, "DX_PHONE_TASK");
+    ASSERT_TRUE(test::waitUntil([&] { return exchangeTaken; }, 20000)) << phone.output().toStdString();
+    QElapsedTimer clock;
+    clock.start();
+    phone.terminate();
+    ASSERT_TRUE(phone.finish(10000)) << phone.output().toStdString();
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(phone.output().contains(QStringLiteral("answer true"))) << phone.output().toStdString();
+    EXPECT_EQ(phone.line(QStringLiteral("outcome "), 1000), QStringLiteral("outcome session ended"));
+    // The computer's wait ends with the phone's connection.
+    EXPECT_TRUE(test::waitUntil([&] { return !endpoint->hasSessions() && endpoint->pendingCount() == 0; }, 5000));
+    EXPECT_EQ(count(phonePath, "SELECT count(*) FROM dx_queue"), 2);
 }
 
 TEST_F(NoWifi, OnAMobileDataInterfaceTheTaskDoesNothing) {

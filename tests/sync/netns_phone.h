@@ -38,6 +38,8 @@ public:
     bool finish(int timeoutMs = 20000) {
         return waitUntil([&] { return process_.state() == QProcess::NotRunning; }, timeoutMs);
     }
+    // Sends SIGTERM to the program (by its PID: ip netns exec became it).
+    void terminate() { process_.terminate(); }
     const QString& output() const { return output_; }
 
 private:
