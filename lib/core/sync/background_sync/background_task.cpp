@@ -170,6 +170,7 @@ QCoro::Task<void> BackgroundSession::converse() {
         } else if (kind == "busy") {
             busy_ = true;
         } else if (kind == "done") {
+            // the acknowledgement was recorded: the end check decides
         } else if (kind == "invalid") {
             throw syncDataError();
         } else {
