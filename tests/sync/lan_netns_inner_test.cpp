@@ -5,8 +5,8 @@
 #include "core/sync/discovery.h"
 #include "core/sync/lan_endpoint.h"
 #include "core/sync/start_for_sync.h"
-#include "lan_netns_support.h"
 #include "lan_test_support.h"
+#include "netns_phone.h"
 #include "test_support.h"
 
 #include <QElapsedTimer>
@@ -79,7 +79,7 @@ TEST_F(Endpoint, APrivatePhoneGetsAReadyConnectionHandedToTheSession) {
         EXPECT_TRUE(c->socket()->isEncrypted());
         EXPECT_GE(c->socket()->sessionProtocol(), QSsl::TlsV1_2);
     });
-    Phone phone({"connect", kComputer, pin});
+    test::Phone phone({"connect", kComputer, pin});
     EXPECT_EQ(phone.line("reply"), QStringLiteral("reply echo")) << phone.output().toStdString();
     ASSERT_TRUE(phone.finish());
     EXPECT_EQ(handed, 1);
@@ -91,29 +91,29 @@ TEST_F(Endpoint, APrivatePhoneGetsAReadyConnectionHandedToTheSession) {
 TEST_F(Endpoint, ThePhoneRefusesAComputerWithAnotherCertificate) {
     auto endpoint = startEndpoint(test::testLink(kComputer, "vethc"));
     const QString otherPin = certificateFingerprint(buildLanIdentity(QDateTime::currentSecsSinceEpoch()).identity.certificate);
-    Phone phone({"connect", kComputer, otherPin});
+    test::Phone phone({"connect", kComputer, otherPin});
     EXPECT_EQ(phone.line("failed"), QStringLiteral("failed Không đúng máy đã ghép.")) << phone.output().toStdString();
 }
 
 TEST_F(Endpoint, ASeventhConnectionIsDroppedAtOnceAndHandshakesEndAfterSixSeconds) {
     auto endpoint = startEndpoint(test::testLink(kComputer, "vethc"));
-    Phone phone({"hold", "7"});
+    test::Phone phone({"hold", "7"});
     EXPECT_EQ(phone.line("open"), QStringLiteral("open 1 1 1 1 1 1 0")) << phone.output().toStdString();
     EXPECT_EQ(endpoint->pendingCount(), 6);
     // None of them started TLS: each is dropped when the handshake limit passes.
     EXPECT_EQ(phone.line("later"), QStringLiteral("later 0 0 0 0 0 0 0")) << phone.output().toStdString();
     EXPECT_EQ(endpoint->pendingCount(), 0);
     // With the slots free again, a phone gets through.
-    Phone next({"connect", kComputer, pin});
+    test::Phone next({"connect", kComputer, pin});
     EXPECT_EQ(next.line("reply"), QStringLiteral("reply echo")) << next.output().toStdString();
 }
 
 TEST_F(Endpoint, AConnectionFromOutsideThePrivateRangesIsDroppedBeforeTls) {
     auto endpoint = startEndpoint(test::testLink(kComputer, "vethc"));
-    Phone outside({"hold", "1", "100.64.0.7"});
+    test::Phone outside({"hold", "1", "100.64.0.7"});
     EXPECT_EQ(outside.line("open"), QStringLiteral("open 0")) << outside.output().toStdString();
     EXPECT_EQ(endpoint->pendingCount(), 0);
-    Phone inside({"hold", "1"});
+    test::Phone inside({"hold", "1"});
     EXPECT_EQ(inside.line("open"), QStringLiteral("open 1")) << inside.output().toStdString();
     EXPECT_EQ(endpoint->pendingCount(), 1);
 }
@@ -146,13 +146,13 @@ TEST_F(Endpoint, ThePairingTicketHoldsFor180Seconds) {
 
 TEST_F(Endpoint, CloseStopsListeningAndEndsSessions) {
     auto endpoint = startEndpoint(test::testLink(kComputer, "vethc"));
-    Phone holding({"hold", "1"});
+    test::Phone holding({"hold", "1"});
     ASSERT_EQ(holding.line("open"), QStringLiteral("open 1"));
     endpoint->close();
     EXPECT_FALSE(endpoint->isListening());
     EXPECT_FALSE(endpoint->discoveryRunning());
     EXPECT_EQ(endpoint->pendingCount(), 0);
-    Phone late({"connect", kComputer, pin});
+    test::Phone late({"connect", kComputer, pin});
     EXPECT_TRUE(late.line("failed").startsWith(QStringLiteral("failed "))) << late.output().toStdString();
     // A closed endpoint is never restarted; the port is free for the next one.
     endpoint->start();
@@ -163,7 +163,7 @@ TEST_F(Endpoint, CloseStopsListeningAndEndsSessions) {
 
 TEST_F(Endpoint, CloseEndsAReadySession) {
     auto endpoint = startEndpoint(test::testLink(kComputer, "vethc"));
-    Phone phone({"linger", kComputer, pin});
+    test::Phone phone({"linger", kComputer, pin});
     ASSERT_EQ(phone.line("reply"), QStringLiteral("reply echo")) << phone.output().toStdString();
     ASSERT_TRUE(endpoint->hasSessions());
     endpoint->close();
@@ -178,18 +178,18 @@ TEST_F(Endpoint, CloseEndsAReadySession) {
 TEST_F(Discovery, ProbesCloserThan100MillisecondsGetOneAnswer) {
     auto endpoint = startEndpoint(test::testLink(kComputer, "vethc"));
     ASSERT_TRUE(endpoint->discoveryRunning());
-    Phone phone({"probes", pin, "0:valid", "50:valid", "400:upper", "450:long", "700:valid"});
+    test::Phone phone({"probes", pin, "0:valid", "50:valid", "400:upper", "450:long", "700:valid"});
     EXPECT_EQ(phone.line("answered"), QStringLiteral("answered 1 0 0 0 1")) << phone.output().toStdString();
 }
 
 TEST_F(Discovery, ThePhoneFindsTheComputerByBroadcastAndReconnects) {
     auto endpoint = startEndpoint(test::testLink(kComputer, "vethc"));
-    Phone finding({"discover", pin});
+    test::Phone finding({"discover", pin});
     EXPECT_EQ(finding.line("found"), QStringLiteral("found ") + kComputer) << finding.output().toStdString();
-    Phone stranger({"discover", QString(64, u'0')});
+    test::Phone stranger({"discover", QString(64, u'0')});
     EXPECT_EQ(stranger.line("none"), QStringLiteral("none")) << stranger.output().toStdString();
     // The stored address is stale (no host there): the phone finds the computer and connects.
-    Phone moved({"fallback", "192.168.77.3", pin});
+    test::Phone moved({"fallback", "192.168.77.3", pin});
     EXPECT_EQ(moved.line("reply", 20000), QStringLiteral("reply echo")) << moved.output().toStdString();
 }
 
@@ -213,10 +213,10 @@ TEST_F(Discovery, TheProberIgnoresAnswersFromAnotherPortOrOfAnotherLength) {
             }
         }
     });
-    Phone ignoring({"discover", pin});
+    test::Phone ignoring({"discover", pin});
     EXPECT_EQ(ignoring.line("none"), QStringLiteral("none")) << ignoring.output().toStdString();
     answerRightly = true;
-    Phone finding({"discover", pin});
+    test::Phone finding({"discover", pin});
     EXPECT_EQ(finding.line("found"), QStringLiteral("found ") + kComputer) << finding.output().toStdString();
 }
 
@@ -226,7 +226,7 @@ TEST_F(PhoneConnect, AHandshakeThatNeverEndsIsATimeoutWithoutFallback) {
     ASSERT_TRUE(silent.listen(QHostAddress(kComputer), kSyncPort));
     QElapsedTimer clock;
     clock.start();
-    Phone direct({"connect", kComputer, pin});
+    test::Phone direct({"connect", kComputer, pin});
     EXPECT_EQ(direct.line("failed"), QStringLiteral("failed timeout")) << direct.output().toStdString();
     EXPECT_GE(clock.elapsed(), 4900);
     // A timeout is not a network failure: the fallback passes it on without probing.
@@ -237,7 +237,7 @@ TEST_F(PhoneConnect, AHandshakeThatNeverEndsIsATimeoutWithoutFallback) {
         while (responder.hasPendingDatagrams())
             responder.receiveDatagram(), ++probes;
     });
-    Phone fallback({"fallback", kComputer, pin});
+    test::Phone fallback({"fallback", kComputer, pin});
     EXPECT_EQ(fallback.line("failed"), QStringLiteral("failed timeout")) << fallback.output().toStdString();
     EXPECT_EQ(probes, 0);
 }
@@ -293,9 +293,9 @@ TEST_F(StartForSync, WhenTheAdaptersAddressMovesTheEndpointMovesWithIt) {
     EXPECT_EQ(host.message, std::nullopt);
 
     // The phone reaches the computer on its new address, and no longer on the old one.
-    Phone there({"connect", moved, pin});
+    test::Phone there({"connect", moved, pin});
     EXPECT_EQ(there.line("reply"), QStringLiteral("reply echo")) << there.output().toStdString();
-    Phone old({"connect", kComputer, pin});
+    test::Phone old({"connect", kComputer, pin});
     EXPECT_EQ(old.line("failed"), QStringLiteral("failed Connection refused")) << old.output().toStdString();
 }
 

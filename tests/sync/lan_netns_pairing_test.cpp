@@ -5,7 +5,7 @@
 #include "controller_test_support.h"
 #include "core/sync/sync_controller.h"
 #include "db/backup.h"
-#include "lan_netns_support.h"
+#include "netns_phone.h"
 #include "platform/network_interfaces_fake.h"
 #include "platform/secure_store_fake.h"
 #include "test_support.h"

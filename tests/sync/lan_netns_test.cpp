@@ -1,6 +1,7 @@
 // Makes two network namespaces joined by a veth pair (the computer on
-// 192.168.77.1 (and .4), the phone on 192.168.77.2 and 100.64.0.7), runs one group of
-// lan_netns_inner_tests inside the computer's namespace, and removes the
+// 192.168.77.1 (and .4), the phone on 192.168.77.2 and 100.64.0.7, its end of
+// the pair named as a phone's Wi-Fi or mobile-data interface), runs one group
+// of lan_netns_inner_tests inside the computer's namespace, and removes the
 // namespaces afterwards. Nothing here sends anything: all traffic stays
 // between the two namespaces. Skips where namespaces cannot be made.
 #include <QCoreApplication>
@@ -33,13 +34,20 @@ int run(const QString& program, const QStringList& args, QString* output = nullp
 
 int ip(const QString& line) { return run(QStringLiteral("ip"), line.split(u' ')); }
 
-class LanInNamespaces : public ::testing::TestWithParam<const char*> {
+struct Group {
+    const char* filter;
+    const char* phoneInterface; // the name of the phone's end of the veth pair
+};
+
+void PrintTo(const Group& group, std::ostream* out) { *out << group.filter << " (phone on " << group.phoneInterface << ")"; }
+
+class LanInNamespaces : public ::testing::TestWithParam<Group> {
 protected:
     void SetUp() override {
         const QString id = QString::number(QCoreApplication::applicationPid());
         computer_ = QStringLiteral("dxlc") + id;
         phone_ = QStringLiteral("dxlp") + id;
-        const QString vc = QStringLiteral("dxvc") + id, vp = QStringLiteral("dxvp") + id;
+        const QString vc = QStringLiteral("dxvc") + id, vp = QString::fromLatin1(GetParam().phoneInterface);
         removeNamespaces();
         if (ip(QStringLiteral("netns add ") + computer_) != 0) {
             GTEST_SKIP() << "network namespaces cannot be made here (needs root and iproute2)";
@@ -86,17 +94,27 @@ TEST_P(LanInNamespaces, Passes) {
     env.insert(QStringLiteral("DX_IN_NETNS"), QStringLiteral("1"));
     env.insert(QStringLiteral("DX_PHONE_NS"), phone_);
     env.insert(QStringLiteral("DX_LAN_PHONE"), QStringLiteral(DX_LAN_PHONE));
+    env.insert(QStringLiteral("DX_PHONE_TASK"), QStringLiteral(DX_PHONE_TASK));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QString output;
     const int code = run(QStringLiteral("ip"),
                          {"netns", "exec", computer_, QStringLiteral(DX_LAN_INNER),
-                          QStringLiteral("--gtest_filter=") + QString::fromLatin1(GetParam())},
-                         &output, 150000, env);
+                          QStringLiteral("--gtest_filter=") + QString::fromLatin1(GetParam().filter)},
+                         &output, 240000, env);
     EXPECT_EQ(code, 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ]"))) << output.toStdString();
+    // A group whose filter matches nothing would pass with nothing run.
+    EXPECT_FALSE(output.contains(QStringLiteral("[  PASSED  ] 0 tests"))) << output.toStdString();
     EXPECT_FALSE(output.contains(QStringLiteral("[  SKIPPED ]"))) << output.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, LanInNamespaces, ::testing::Values("Endpoint.*", "Discovery.*", "PhoneConnect.*", "StartForSync.*",
-                                                                   "Pairing.*"),
-                         [](const auto& info) { return std::string(info.param).substr(0, std::string(info.param).find('.')); });
+INSTANTIATE_TEST_SUITE_P(Groups, LanInNamespaces,
+                         ::testing::Values(Group{"Endpoint.*", "wlan0"}, Group{"Discovery.*", "wlan0"},
+                                           Group{"PhoneConnect.*", "wlan0"}, Group{"StartForSync.*", "wlan0"},
+                                           Group{"BackgroundSync.*", "wlan0"}, Group{"JoinTicket.*", "wlan0"},
+                                           Group{"Pairing.*", "wlan0"},
+                                           Group{"NoWifi.*", "rmnet0"}),
+                         [](const auto& info) {
+                             const std::string filter(info.param.filter);
+                             return filter.substr(0, filter.find('.'));
+                         });

@@ -47,20 +47,6 @@ void say(const QString& line) {
     std::fflush(stdout);
 }
 
-QString failureText(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const SocketError& e) {
-        return e.message();
-    } catch (const TimeoutError&) {
-        return QStringLiteral("timeout");
-    } catch (const UserFacingError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-}
-
 QCoro::Task<void> sleep(int ms) {
     QTimer timer;
     timer.setSingleShot(true);
@@ -81,13 +67,13 @@ QCoro::Task<void> useConnection(QCoro::Task<std::unique_ptr<SyncConnection>>& co
                 co_await more;
                 say(QStringLiteral("message"));
             } catch (...) {
-                say(QStringLiteral("ended ") + failureText(std::current_exception()));
+                say(QStringLiteral("ended ") + describeFailure(std::current_exception()));
             }
         }
         auto closing = connection->close();
         co_await closing;
     } catch (...) {
-        say(QStringLiteral("failed ") + failureText(std::current_exception()));
+        say(QStringLiteral("failed ") + describeFailure(std::current_exception()));
     }
 }
 
@@ -190,7 +176,7 @@ QCoro::Task<void> join(QString payload, qint64 projects) {
         auto closing = connection->close();
         co_await closing;
     } catch (...) {
-        say(QStringLiteral("failed ") + failureText(std::current_exception()));
+        say(QStringLiteral("failed ") + describeFailure(std::current_exception()));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "db/sqlite.h"
 #include "test_support.h"
 
+#include <functional>
 #include <memory>
 
 namespace dx::test {
@@ -67,5 +68,16 @@ public:
 
     std::unique_ptr<db::Connection> c;
 };
+
+// A file with the schemas and a link of that pair at the current schema
+// version, made through a PairedFile so its helpers can fill it first.
+inline void preparePairedFile(const QString& path, const QString& pair,
+                              const std::function<void(PairedFile&)>& fill = {}) {
+    PairedFile f(path);
+    f.c->execute("UPDATE dx_link SET pair=?", {pair});
+    if (fill)
+        fill(f);
+    f.c->execute(QStringLiteral("PRAGMA user_version=%1").arg(db::Database::kSchemaVersion));
+}
 
 } // namespace dx::test

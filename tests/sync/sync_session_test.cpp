@@ -9,10 +9,8 @@
 #include "sync_data_fixtures.h"
 #include "sync_pair_harness.h"
 #include "test_support.h"
+#include "tls_pair.h"
 #include "wire_test_support.h"
-
-#include <QSslKey>
-#include <QSslServer>
 
 #include <gtest/gtest.h>
 
@@ -26,47 +24,10 @@ namespace {
 const QString kPair = QString(43, u'p');
 const QString kToken = QString(43, u't');
 
-// A file with the schemas and a link of kPair, made through a PairedFile so
-// the fixture's helpers can fill it first.
-void prepareFile(const QString& path, const std::function<void(test::PairedFile&)>& fill = {}) {
-    test::PairedFile f(path);
-    f.c->execute("UPDATE dx_link SET pair=?", {kPair});
-    if (fill)
-        fill(f);
-    f.c->execute(QStringLiteral("PRAGMA user_version=%1").arg(db::Database::kSchemaVersion));
-}
-
 QString dump(const QString& path) {
     auto c = db::Connection::open(path);
     return test::dumpFile(*c);
 }
-
-// A TLS connection pair on 127.0.0.1: the phone's end and the computer's end.
-class TlsPair {
-public:
-    TlsPair() {
-        const LanIdentity& identity = test::testIdentity();
-        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-        config.setLocalCertificate(QSslCertificate(identity.certificate.toLatin1(), QSsl::Pem));
-        config.setPrivateKey(QSslKey(identity.privateKey.toLatin1(), QSsl::Ec, QSsl::Pem));
-        config.setPeerVerifyMode(QSslSocket::VerifyNone);
-        server.setSslConfiguration(config);
-        server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
-    }
-    void connect() {
-        auto* socket = new QSslSocket;
-        socket->setPeerVerifyMode(QSslSocket::VerifyNone);
-        socket->connectToHostEncrypted(QStringLiteral("127.0.0.1"), server.serverPort());
-        test::waitUntil([&] { return socket->isEncrypted() || socket->state() == QAbstractSocket::UnconnectedState; });
-        phone = std::make_unique<SyncConnection>(socket);
-        test::waitUntil([&] { return server.hasPendingConnections(); });
-        computer = std::make_unique<SyncConnection>(qobject_cast<QSslSocket*>(server.nextPendingConnection()));
-        ASSERT_TRUE(socket->isEncrypted());
-    }
-    QSslServer server;
-    std::unique_ptr<SyncConnection> phone;
-    std::unique_ptr<SyncConnection> computer;
-};
 
 Json next(SyncConnection& c, int seconds = 10) {
     auto reading = c.nextMessage(seconds);
@@ -93,7 +54,7 @@ Json requestWith(int rows, qint64 revision = 4) {
 class GuardedTransactionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        prepareFile(file.path(), [](test::PairedFile& f) { f.worker(f.site("Nhà A"), "Lan"); });
+        test::preparePairedFile(file.path(), kPair, [](test::PairedFile& f) { f.worker(f.site("Nhà A"), "Lan"); });
         database = std::make_unique<db::Database>(file.path());
     }
     template <class F>
@@ -219,7 +180,7 @@ TEST_F(GuardedTransactionTest, AStepFailingAtAnyStatementLeavesTheFileUnchanged)
 class PagedTransfer : public ::testing::Test {
 protected:
     void SetUp() override {
-        prepareFile(file.path());
+        test::preparePairedFile(file.path(), kPair);
         database = std::make_unique<db::Database>(file.path());
     }
     void connect() {
@@ -232,7 +193,7 @@ protected:
 
     test::TempDatabase file;
     std::unique_ptr<db::Database> database;
-    TlsPair tls;
+    test::TlsPair tls;
 };
 
 TEST_F(PagedTransfer, SplitsAtTheLimitsAndEmptyMembersGiveNoPage) {
@@ -411,11 +372,11 @@ RowMap sharedRowsOf(db::Connection& c) {
 class ServeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        prepareFile(computerFile.path(), [](test::PairedFile& f) {
+        test::preparePairedFile(computerFile.path(), kPair, [](test::PairedFile& f) {
             const qint64 site = f.site("Nhà A");
             f.markDays(site, f.worker(site, "Hùng"), 700);
         });
-        prepareFile(phoneFile.path(), [](test::PairedFile& f) {
+        test::preparePairedFile(phoneFile.path(), kPair, [](test::PairedFile& f) {
             const qint64 site = f.site("Nhà B");
             f.markDays(site, f.worker(site, "Lan"), 300);
         });
@@ -454,7 +415,7 @@ protected:
     test::TempDatabase computerFile, phoneFile;
     std::unique_ptr<db::Database> computer, phoneDb;
     std::unique_ptr<LanEndpoint> endpoint;
-    TlsPair tls;
+    test::TlsPair tls;
     std::optional<QCoro::Task<void>> serving;
     int mismatches = 0, changes = 0;
     bool blocked = false;

@@ -16,6 +16,22 @@ constexpr qint64 kBackground = ui::kInPlaceComputationLimit + 1;
 constexpr qint64 kSocketReadBuffer = 256 * 1024;
 }
 
+QString describeFailure(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SocketError& e) {
+        return e.message();
+    } catch (const TimeoutError&) {
+        return QStringLiteral("timeout");
+    } catch (const UserFacingError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+
 SyncConnection::SyncConnection(QSslSocket* socket, QObject* parent) : QObject(parent), socket_(socket) {
     socket->setParent(this);
     // Bytes a peer sends while nobody pulls stay in the network's buffers

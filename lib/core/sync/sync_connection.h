@@ -43,6 +43,10 @@ public:
 
 inline const QString kConnectionLostText = QStringLiteral("Mất kết nối");
 
+// A few words for a failure of a sync step, for logs: the message of a socket
+// or user-facing failure, "timeout", or the failure's own description.
+QString describeFailure(std::exception_ptr failure);
+
 class SyncConnection : public QObject {
     Q_OBJECT
 public:

@@ -1,22 +1,24 @@
 #pragma once
-// The phone's program of the namespace tests (lan_phone), run in the phone's
-// namespace that lan_netns_test passes; the computer's side runs here.
+// For the tests run inside the computer's network namespace: a program of the
+// phone's side (lan_phone, phone_task) run in the phone's namespace, its
+// output read line by line.
 #include "test_support.h"
 
 #include <QProcess>
-#include <QStringList>
 
 namespace dx::test {
 
+// The computer's address inside its namespace.
 inline const QString kComputer = QStringLiteral("192.168.77.1");
 
 // The phone's program in the phone's namespace; ended by its PID.
 class Phone {
 public:
-    explicit Phone(const QStringList& args) {
+    // program: the environment variable that names the program to run.
+    explicit Phone(const QStringList& args, const char* program = "DX_LAN_PHONE") {
         process_.setProgram(QStringLiteral("ip"));
         process_.setArguments(QStringList{"netns", "exec", qEnvironmentVariable("DX_PHONE_NS"),
-                                          qEnvironmentVariable("DX_LAN_PHONE")} +
+                                          qEnvironmentVariable(program)} +
                               args);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QObject::connect(&process_, &QProcess::readyReadStandardOutput, &process_,
@@ -39,6 +41,8 @@ public:
     bool finish(int timeoutMs = 20000) {
         return waitUntil([&] { return process_.state() == QProcess::NotRunning; }, timeoutMs);
     }
+    // Sends SIGTERM to the program (by its PID: ip netns exec became it).
+    void terminate() { process_.terminate(); }
     const QString& output() const { return output_; }
 
 private:
@@ -53,6 +57,7 @@ private:
     QString output_;
 };
 
+// Whether this program runs inside the namespaces lan_netns_test made.
 inline bool inNamespaces() { return qEnvironmentVariable("DX_IN_NETNS") == QStringLiteral("1"); }
 
 } // namespace dx::test
