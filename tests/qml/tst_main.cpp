@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJSEngine>
+#include <QProcess>
 #include <QJsonObject>
 #include <QQmlEngine>
 #include <QTemporaryDir>
@@ -46,6 +47,34 @@ public:
         }
     }
     Q_INVOKABLE void setNetworksFailing(bool failing) { networks_->failing = failing; }
+    // Starts the phone's side of the LAN tests (DX_LAN_PHONE) with these
+    // arguments, ending the one started before; its output collects in
+    // phoneOutput. The program bounds its own run.
+    Q_INVOKABLE bool startPhone(const QStringList& arguments) {
+        stopPhone();
+        const QString program = qEnvironmentVariable("DX_LAN_PHONE");
+        if (program.isEmpty())
+            return false;
+        phone_ = std::make_unique<QProcess>();
+        phone_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        phone_->start(program, arguments);
+        return phone_->waitForStarted(5000);
+    }
+    Q_INVOKABLE QString phoneOutput() {
+        if (phone_)
+            phoneText_ += QString::fromUtf8(phone_->readAllStandardOutput());
+        return phoneText_;
+    }
+    Q_INVOKABLE void stopPhone() {
+        if (phone_) {
+            phone_->kill(); // the process this object started, by its id
+            phone_->waitForFinished(2000);
+            phone_.reset();
+        }
+        phoneText_.clear();
+    }
+    ~TestSupport() override { stopPhone(); }
+
     // The sync controller reads the link state again (it follows database
     // changes only while paired).
     Q_INVOKABLE void refreshSyncStatus() { context_->syncController()->refreshStatus(); }
@@ -163,6 +192,8 @@ private:
     std::shared_ptr<dx::test::FakeShareService> share_;
     std::shared_ptr<dx::test::FakePrintService> printing_;
     std::shared_ptr<dx::platform::FakeNetworkInterfaces> networks_;
+    std::unique_ptr<QProcess> phone_;
+    QString phoneText_;
     QTemporaryDir scratch_;
 };
 

@@ -7,7 +7,9 @@ import Dorvanex.TestSupport
 
 // The pairing view over the real controller on a private address that this
 // machine (a network namespace of the test's own) really has: the code is
-// made, shown, copied, cancelled, and ended by leaving the screen.
+// made, shown, copied, cancelled, and ended by leaving the screen; a phone
+// (the LAN tests' phone program) joins with it, is refused, joins again
+// and is accepted.
 Item {
     id: root
     width: 900
@@ -42,6 +44,7 @@ Item {
         }
 
         function cleanup() {
+            TestSupport.stopPhone()
             tryCompare(navigator, "busy", false)
             while (navigator.depth > 1)
                 navigator.pop(null, StackView.Immediate)
@@ -85,6 +88,54 @@ Item {
             mouseClick(findChild(screen, "sync-back"))
             tryCompare(navigator, "depth", 1)
             tryCompare(root.sync, "pairingPayload", "", 5000)
+        }
+
+        // The six digits the phone printed, once it has joined.
+        function phoneCode() {
+            let code = ""
+            tryVerify(() => {
+                const found = /code (\d{6})/.exec(TestSupport.phoneOutput())
+                code = found ? found[1] : ""
+                return code !== ""
+            }, 15000)
+            return code
+        }
+
+        function test_aPhoneJoinsIsRefusedThenAccepted() {
+            const screen = openAndMakeCode()
+            const payload = root.sync.pairingPayload
+
+            verify(TestSupport.startPhone(["join", payload, "3"]), "DX_LAN_PHONE")
+            let code = phoneCode()
+            tryVerify(() => findChild(screen, "pair-confirming").visible, 15000)
+            compare(findChild(screen, "pair-code").text, code)
+            compare(findChild(screen, "pair-confirm-text").text,
+                    "Điện thoại chia sẻ 3 công trình. Máy tính chia sẻ 1 công trình. Chỉ xác nhận nếu mã phía trên khớp với điện thoại của bạn.")
+            mouseClick(findChild(screen, "pair-refuse"))
+            // Refused: the code is offered again while its ticket lasts.
+            tryVerify(() => findChild(screen, "pair-showing").visible, 5000)
+            compare(root.sync.pairingPayload, payload)
+            tryVerify(() => /reply |failed /.test(TestSupport.phoneOutput()), 20000)
+            verify(!root.sync.paired)
+
+            verify(TestSupport.startPhone(["join", payload, "3"]))
+            code = phoneCode()
+            tryVerify(() => findChild(screen, "pair-confirming").visible, 15000)
+            compare(findChild(screen, "pair-code").text, code)
+            mouseClick(findChild(findChild(screen, "pair-accept"), "primaryButtonControl"))
+            tryCompare(root.sync, "paired", true, 20000)
+            tryVerify(() => findChild(screen, "paired-panel") !== null && findChild(screen, "pairing-view") === null, 5000)
+            compare(TestSupport.scalar("SELECT count(*) FROM dx_scope"), 1)
+
+            // Unpairing from the panel returns to the pairing view.
+            tryCompare(root.sync, "busy", false, 20000)
+            mouseClick(findChild(screen, "unpair"))
+            let accept = null
+            tryVerify(() => (accept = findChild(root, "confirmAccept")) !== null && accept.visible)
+            mouseClick(accept)
+            tryCompare(root.sync, "paired", false, 20000)
+            tryVerify(() => findChild(screen, "pairing-view") !== null, 5000)
+            compare(TestSupport.scalar("SELECT count(*) FROM dx_link"), 0)
         }
     }
 }
