@@ -22,6 +22,7 @@ inline constexpr int kOpeningWaitSeconds = 6;
 inline constexpr int kSessionWaitSeconds = 120;
 inline constexpr int kStoredWaitSeconds = 120;
 inline constexpr int kBodyFlushSeconds = 90;
+inline constexpr int kAnswerWaitSeconds = 10;
 
 // The waits of a session, in seconds; the defaults are the protocol's and
 // every caller but a test keeps them.
@@ -34,6 +35,8 @@ struct SessionLimits {
     int storedSeconds = kStoredWaitSeconds;
     // The written bytes of a body or a part leaving.
     int flushSeconds = kBodyFlushSeconds;
+    // The phone's wait for the answer to its opening message.
+    int answerSeconds = kAnswerWaitSeconds;
 };
 inline constexpr qint64 kMostParts = 10000;
 inline constexpr qint64 kPageEntries = 500;
