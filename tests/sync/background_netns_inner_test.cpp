@@ -8,6 +8,7 @@
 #include "file_secure_store.h"
 #include "lan_test_support.h"
 #include "netns_phone.h"
+#include "phone_folder.h"
 #include "sync_data_fixtures.h"
 #include "test_support.h"
 
@@ -33,11 +34,11 @@ constexpr int kSevenPartMarks = 2500;
 class PhoneTaskRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (qEnvironmentVariable("DX_IN_NETNS") != QStringLiteral("1"))
+        if (!test::inNamespaces())
             GTEST_SKIP() << "runs only inside the namespaces that lan_netns_test makes";
         ASSERT_TRUE(folder.isValid());
         computerPath = QDir(computerFolder.path()).filePath(QStringLiteral("dorvanex.db"));
-        phonePath = QDir(folder.path()).filePath(QStringLiteral("dorvanex.db"));
+        phonePath = folder.databasePath();
     }
     void TearDown() override {
         if (endpoint)
@@ -57,42 +58,20 @@ protected:
         endpoint->start();
         ASSERT_TRUE(endpoint->isListening());
     }
-    // The phone's secure store holds its Link record (no identity on the phone).
-    void storePhoneLink() {
-        test::FileSecureStore store(QDir(folder.path()).filePath(QStringLiteral("secure-store.json")));
-        test::await(store.write(kLinkStorageKey,
-                                QString::fromStdString(serialise(linkToJson(test::testLink(kComputer, "vethc", false))))));
-    }
-    // One run of the task; its outcome line.
+    void storePhoneLink() { folder.storeLink(test::testLink(kComputer, "vethc")); }
+    // One run of the task; its outcome.
     QString runTask() {
-        test::Phone phone({folder.path()}, "DX_PHONE_TASK");
-        EXPECT_TRUE(phone.finish(60000)) << phone.output().toStdString();
-        EXPECT_TRUE(phone.output().contains(QStringLiteral("answer true"))) << phone.output().toStdString();
-        const QString outcome = phone.line(QStringLiteral("outcome "), 1000);
-        // Let the computer's session see the phone's end.
-        test::waitUntil([&] { return !endpoint || (endpoint->pendingCount() == 0 && !endpoint->hasSessions()); }, 5000);
-        return outcome.mid(8);
+        return folder.runTask([&] { return !endpoint || (endpoint->pendingCount() == 0 && !endpoint->hasSessions()); });
     }
 
-    QTemporaryDir folder, computerFolder;
+    test::PhoneFolder folder;
+    QTemporaryDir computerFolder;
     QString computerPath, phonePath;
     std::unique_ptr<db::Database> computer;
     std::unique_ptr<LanEndpoint> endpoint;
     int statusChanges = 0;
     int connections = 0;
 };
-
-// The rows of the shared sites of a file, as one text.
-QString sharedRows(const QString& path) {
-    auto c = db::Connection::open(path);
-    RowMap all;
-    for (const auto& site : c->query("SELECT uid FROM dx_scope ORDER BY uid"))
-        for (const auto& k : kKinds)
-            siteRows(*c, k.letter, site.at(0).toString()).forEach([&](const std::string& uid, const Json& row) {
-                all.set(uid, row);
-            });
-    return QString::fromStdString(serialise(all.toJson()));
-}
 
 qint64 count(const QString& path, const QString& sql) {
     auto c = db::Connection::open(path);
@@ -128,7 +107,7 @@ TEST_F(BackgroundSync, TwoFilesConvergeAndLaterEditsOnBothSidesMeet) {
     EXPECT_EQ(count(phonePath, "SELECT count(*) FROM attendance_logs"), 500);
     EXPECT_EQ(count(computerPath, "SELECT count(*) FROM attendance_logs"), 500);
     EXPECT_EQ(count(computerPath, "SELECT count(*) FROM adjustments WHERE amount=500000"), 1);
-    EXPECT_EQ(sharedRows(computerPath), sharedRows(phonePath));
+    EXPECT_EQ(test::sharedRows(computerPath), test::sharedRows(phonePath));
     EXPECT_EQ(count(computerPath, "SELECT awaiting_ack FROM dx_link"), 0);
     EXPECT_EQ(count(phonePath, "SELECT count(*) FROM dx_queue"), 0);
 
@@ -138,7 +117,7 @@ TEST_F(BackgroundSync, TwoFilesConvergeAndLaterEditsOnBothSidesMeet) {
     execute(phonePath, "UPDATE workers SET phone='0901234567' WHERE full_name='Lan'");
     execute(phonePath, "DELETE FROM attendance_logs WHERE work_date='2024-01-03'");
     EXPECT_EQ(runTask(), QStringLiteral("session ended"));
-    EXPECT_EQ(sharedRows(computerPath), sharedRows(phonePath));
+    EXPECT_EQ(test::sharedRows(computerPath), test::sharedRows(phonePath));
     EXPECT_EQ(count(phonePath, "SELECT count(*) FROM workers WHERE full_name='Hùng Mới'"), 1);
     EXPECT_EQ(count(computerPath, "SELECT count(*) FROM workers WHERE phone='0901234567'"), 1);
     EXPECT_EQ(count(phonePath, "SELECT count(*) FROM attendance_logs WHERE evening=1"), 2);
@@ -146,10 +125,10 @@ TEST_F(BackgroundSync, TwoFilesConvergeAndLaterEditsOnBothSidesMeet) {
     EXPECT_EQ(count(computerPath, "SELECT count(*) FROM attendance_logs"), 498);
 
     // Nothing left: a third run changes nothing.
-    const QString before = sharedRows(phonePath);
+    const std::string before = test::sharedRows(phonePath);
     EXPECT_EQ(runTask(), QStringLiteral("session ended"));
-    EXPECT_EQ(sharedRows(phonePath), before);
-    EXPECT_EQ(sharedRows(computerPath), before);
+    EXPECT_EQ(test::sharedRows(phonePath), before);
+    EXPECT_EQ(test::sharedRows(computerPath), before);
 }
 
 TEST_F(BackgroundSync, AnExchangeOfSevenPartsBrokenOffAfterPartTwoResumesOnTheNextRun) {
@@ -191,7 +170,7 @@ TEST_F(BackgroundSync, AnExchangeOfSevenPartsBrokenOffAfterPartTwoResumesOnTheNe
     EXPECT_EQ(count(computerPath, "SELECT count(*) FROM dx_incoming"), 0);
     EXPECT_EQ(count(computerPath, "SELECT count(*) FROM attendance_logs WHERE evening=1"), kSevenPartMarks);
     EXPECT_EQ(count(phonePath, "SELECT count(*) FROM workers WHERE phone='0912345678'"), 1);
-    EXPECT_EQ(sharedRows(computerPath), sharedRows(phonePath));
+    EXPECT_EQ(test::sharedRows(computerPath), test::sharedRows(phonePath));
 }
 
 namespace {
@@ -246,14 +225,14 @@ TEST_F(NoWifi, OnAMobileDataInterfaceTheTaskDoesNothing) {
     test::preparePairedFile(phonePath, kPair, [](test::PairedFile& f) { f.worker(f.site("Nhà B"), "Lan"); });
     storePhoneLink();
     startComputer();
-    const QString phoneBefore = sharedRows(phonePath);
-    const QString computerBefore = sharedRows(computerPath);
+    const std::string phoneBefore = test::sharedRows(phonePath);
+    const std::string computerBefore = test::sharedRows(computerPath);
 
     EXPECT_EQ(runTask(), QStringLiteral("no Wi-Fi-like network"));
     EXPECT_EQ(connections, 0);
     EXPECT_EQ(statusChanges, 0);
-    EXPECT_EQ(sharedRows(phonePath), phoneBefore);
-    EXPECT_EQ(sharedRows(computerPath), computerBefore);
+    EXPECT_EQ(test::sharedRows(phonePath), phoneBefore);
+    EXPECT_EQ(test::sharedRows(computerPath), computerBefore);
     EXPECT_EQ(count(phonePath, "SELECT count(*) FROM dx_queue"), 2);
     EXPECT_EQ(count(phonePath, "SELECT last_ok IS NULL FROM dx_link"), 1);
 }
@@ -283,17 +262,19 @@ protected:
     }
     // The phone joins from the ticket's payload; joinedPair/joinedToken are
     // what it sent.
-    QString join() {
-        test::Phone phone({"join", pairingPayload(*endpoint->ticket()), "1"});
+    QString join(const char* projects = "1") {
+        test::Phone phone({"join", pairingPayload(*endpoint->ticket()), QString::fromLatin1(projects)});
         const QStringList sent = phone.line(QStringLiteral("pair ")).split(u' ');
         joinedPair = sent.value(1);
         joinedToken = sent.value(2);
-        return phone.line(QStringLiteral("reply"));
+        const QString reply = phone.line(QStringLiteral("reply"));
+        phoneOutput = phone.output();
+        return reply;
     }
 
     QDateTime now = QDateTime::fromSecsSinceEpoch(1767150000);
     QList<LinkRecord> asked, stored;
-    QString joinedPair, joinedToken;
+    QString joinedPair, joinedToken, phoneOutput;
     qint64 announced = -1;
 };
 
@@ -320,4 +301,20 @@ TEST_F(JoinTicket, AJoinWithinTheTicketsTimeIsStoredAndALaterOneDenied) {
     ASSERT_TRUE(endpoint->link());
     EXPECT_EQ(endpoint->link()->pair, joinedPair);
     EXPECT_FALSE(endpoint->ticket());
+}
+
+TEST_F(JoinTicket, AJoinAnnouncingSitesOutsideZeroToAMillionIsClosedWithoutAnAnswer) {
+    test::preparePairedFile(computerPath, kPair);
+    startPairing();
+    for (const char* projects : {"1000001", "-1"}) {
+        EXPECT_EQ(join(projects), QString()) << projects;
+        EXPECT_TRUE(phoneOutput.contains(QStringLiteral("failed Mất kết nối"))) << phoneOutput.toStdString();
+        EXPECT_TRUE(asked.isEmpty()) << projects;
+        EXPECT_TRUE(stored.isEmpty()) << projects;
+        EXPECT_FALSE(endpoint->link()) << projects;
+        EXPECT_FALSE(endpoint->joining()) << projects;
+    }
+    EXPECT_EQ(join("1000000"), QStringLiteral("reply joined"));
+    EXPECT_EQ(announced, 1000000);
+    EXPECT_EQ(stored.size(), 1);
 }

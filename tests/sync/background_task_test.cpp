@@ -11,6 +11,7 @@
 #include "sync_data_fixtures.h"
 #include "tls_pair.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -198,14 +199,13 @@ protected:
             failureOf(*running);
     }
     // Starts a session over a fresh loopback pair; the computer's end is tls.computer.
-    void start() {
+    void start(SessionLimits limits = {}) {
         tls.phone.reset();
         tls.computer.reset();
         tls.connect();
-        session = std::make_unique<BackgroundSession>(makeHandler(*database, kPair, {}, true),
-                                                      test::testLink("192.168.1.5", "Wi-Fi", false),
-                                                      [this] { ++changes; },
-                                                      [this](LinkRecord, std::function<bool()>) { return handOver(&tls.phone); });
+        session = std::make_unique<BackgroundSession>(
+            makeHandler(*database, kPair, {}, true), test::testLink("192.168.1.5", "Wi-Fi", false), [this] { ++changes; },
+            [this](LinkRecord, std::function<bool()>) { return handOver(&tls.phone); }, limits);
         running.emplace(session->run());
     }
     Json next(int seconds = 10) {
@@ -295,6 +295,37 @@ TEST_F(BackgroundSessionLoop, TheOpeningCarriesTheLinkAndOnlyReadyStartsTheSessi
         if (tls.computer)
             EXPECT_TRUE(phoneLeft()) << c.name;
     }
+}
+
+TEST_F(BackgroundSessionLoop, AComputerThatFallsSilentEndsTheSessionAfterTheWait) {
+    // No answer to the opening.
+    SessionLimits limits;
+    limits.answerSeconds = 1;
+    start(limits);
+    next(); // "sync"
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(failureOf(*running), QStringLiteral("sync: timed out"));
+    EXPECT_GE(clock.elapsed(), 700);
+    EXPECT_TRUE(phoneLeft());
+
+    // No reply in a ready session: the wait is for each message, so "wake"s
+    // further apart together than one wait keep it going.
+    limits.messageSeconds = 2;
+    start(limits);
+    next();
+    tls.computer->send(ready());
+    tls.computer->setReady();
+    exchangeBody();
+    for (int i = 0; i < 2; ++i) {
+        test::settle(1200);
+        tls.computer->send(Json{{"op", "wake"}});
+    }
+    clock.restart();
+    EXPECT_EQ(failureOf(*running), QStringLiteral("sync: timed out"));
+    EXPECT_GE(clock.elapsed(), 1500);
+    EXPECT_FALSE(session->connected());
+    EXPECT_TRUE(phoneLeft());
 }
 
 TEST_F(BackgroundSessionLoop, WhatEachReplyLeadsTo) {

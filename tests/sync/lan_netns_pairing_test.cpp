@@ -6,8 +6,10 @@
 #include "core/sync/sync_controller.h"
 #include "db/backup.h"
 #include "netns_phone.h"
+#include "phone_folder.h"
 #include "platform/network_interfaces_fake.h"
 #include "platform/secure_store_fake.h"
+#include "sync_data_fixtures.h"
 #include "test_support.h"
 
 #include <QFileInfo>
@@ -93,6 +95,14 @@ protected:
         ASSERT_FALSE(controller->property("pairingPayload").toString().isEmpty());
     }
     QString payload() const { return controller->property("pairingPayload").toString(); }
+    // The phone's connection is over on the computer's side.
+    bool phoneLeft() const { return !controller->phoneConnected() && controller->endpoint()->pendingCount() == 0; }
+    QString sharedWorkerPhone() {
+        return test::await(database.query("SELECT phone FROM workers WHERE project_id=? AND full_name='Anh Ba'", {shared}))
+            .front()
+            .at(0)
+            .toString();
+    }
     // Waits for the question of a joining phone; its code must be the phone's.
     void expectQuestion(Phone& phone, qint64 phoneSites) {
         const QString phoneCode = phone.line("code").mid(5);
@@ -130,8 +140,9 @@ TEST_F(Pairing, TheUsersYesStoresThePairingAndUnpairingClearsIt) {
     EXPECT_EQ(controller->property("computerAddress"), QVariant(kComputer)); // the endpoint's, no link yet
     EXPECT_TRUE(payload().startsWith(QStringLiteral("DX1|") + kComputer + u'|'));
 
-    Phone phone({"join", payload(), "3"});
-    expectQuestion(phone, 3);
+    const QString offered = payload();
+    Phone phone({"join", offered, "1"});
+    expectQuestion(phone, 1);
     ASSERT_FALSE(HasFatalFailure());
     const QStringList pairLine = phone.line("pair").split(u' ');
     ASSERT_EQ(pairLine.size(), 3);
@@ -149,6 +160,7 @@ TEST_F(Pairing, TheUsersYesStoresThePairingAndUnpairingClearsIt) {
     EXPECT_EQ(stored->token, pairLine[2]);
     EXPECT_EQ(stored->address, kComputer);
     EXPECT_EQ(stored->adapter, QStringLiteral("vethc"));
+    EXPECT_EQ(stored->pin, offered.section(u'|', 2, 2));
     EXPECT_EQ(controller->link(), stored);
     EXPECT_EQ(lines("SELECT pair || ' ' || include_new || ' ' || enabled FROM dx_link"),
               QStringList{pairLine[1] + QStringLiteral(" 0 1")});
@@ -166,8 +178,90 @@ TEST_F(Pairing, TheUsersYesStoresThePairingAndUnpairingClearsIt) {
     EXPECT_NE(timers.running(kLinkRetryMs), nullptr);
     EXPECT_EQ(timers.running(kPairingMs), nullptr);
     ASSERT_TRUE(phone.finish());
-    // The phone then syncs with the computer until both agree: added here with
-    // the phone's background program.
+
+    // The phone then syncs with the computer until both agree. Its data folder
+    // holds what the join made: its Link record (the pair and token it sent,
+    // the computer's address and pin from the code) in its secure store, and
+    // its file paired under that pair, with the one site it announced.
+    test::PhoneFolder phoneData;
+    ASSERT_TRUE(phoneData.isValid());
+    phoneData.storeLink(*stored);
+    const QString phonePath = phoneData.databasePath();
+    test::preparePairedFile(phonePath, stored->pair, [](test::PairedFile& f) {
+        const qint64 site = f.site("Nhà chị Năm");
+        f.markDays(site, f.worker(site, "Chị Năm"), 3);
+    });
+    const auto onPhone = [&](const QString& sql) {
+        auto c = db::Connection::open(phonePath);
+        return c->query(sql);
+    };
+    int heardWhileConnected = 0;
+    const auto watching = QObject::connect(controller.get(), &SyncController::changed, [&] {
+        if (controller->phoneConnected())
+            ++heardWhileConnected;
+    });
+    EXPECT_EQ(phoneData.runTask([&] { return phoneLeft() && controller->lastSuccess().isValid(); }),
+              QStringLiteral("session ended"));
+    QObject::disconnect(watching);
+    EXPECT_GT(heardWhileConnected, 0); // the screens heard of the phone while it synced
+    EXPECT_EQ(test::sharedRows(file.path()), test::sharedRows(phonePath));
+    EXPECT_EQ(count("SELECT count(*) FROM workers WHERE full_name='Chị Năm'"), 1);
+    EXPECT_EQ(onPhone("SELECT count(*) FROM workers WHERE full_name='Anh Ba'").front().at(0).toInt(), 1);
+    EXPECT_EQ(onPhone("SELECT count(*) FROM dx_queue").front().at(0).toInt(), 0);
+    EXPECT_TRUE(controller->lastSuccess().isValid());
+    EXPECT_EQ(controller->pendingChanges(), 0);
+    EXPECT_EQ(controller->sharedSites(), 2);
+    EXPECT_FALSE(controller->outstandingWork());
+    EXPECT_EQ(controller->statusText(), QStringLiteral("Chờ điện thoại"));
+
+    // With the phone connected again and nothing left, the two are in step;
+    // a sync attempt then wakes the phone.
+    Phone session({"session", kComputer, stored->pin, stored->pair, stored->token});
+    EXPECT_EQ(session.line("reply"), QStringLiteral("reply ready")) << session.output().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return controller->phoneConnected() && controller->inSync(); }));
+    EXPECT_EQ(controller->statusText(), QStringLiteral("Đã đồng bộ"));
+    controller->attemptSync();
+    EXPECT_EQ(session.line("message"), QStringLiteral("message wake")) << session.output().toStdString();
+    ASSERT_TRUE(session.finish());
+    EXPECT_TRUE(test::waitUntil([&] { return phoneLeft(); }));
+    EXPECT_FALSE(controller->inSync());
+
+    // Both machines give the same worker another phone number before the next
+    // run: a conflict to review, the worker's site held on both.
+    test::await(database.execute("UPDATE workers SET phone='0901111111' WHERE project_id=? AND full_name='Anh Ba'",
+                                 {shared}));
+    db::Connection::open(phonePath)->execute("UPDATE workers SET phone='0902222222' WHERE full_name='Anh Ba'");
+    EXPECT_EQ(phoneData.runTask([&] { return phoneLeft() && !controller->conflicts().isEmpty(); }),
+              QStringLiteral("session ended"));
+    ASSERT_EQ(controller->conflicts().size(), 1);
+    const QVariantMap conflict = controller->conflicts().front().toMap();
+    EXPECT_EQ(conflict.value("title"), QStringLiteral("Nhà phố Quận 7 · Anh Ba"));
+    EXPECT_EQ(conflict.value("detail"), QStringLiteral("Điện thoại · Trước đó Để trống"));
+    EXPECT_EQ(conflict.value("phoneValue"), QStringLiteral("0902222222"));
+    EXPECT_EQ(conflict.value("pcValue"), QStringLiteral("0901111111"));
+    EXPECT_EQ(conflict.value("bothAllowed"), false);
+    EXPECT_EQ(controller->statusText(), QStringLiteral("1 mục cần đối chiếu"));
+    EXPECT_EQ(sharedWorkerPhone(), QStringLiteral("0901111111"));
+    EXPECT_EQ(onPhone("SELECT phone FROM workers WHERE full_name='Anh Ba'").front().at(0).toString(),
+              QStringLiteral("0902222222"));
+    EXPECT_EQ(onPhone("SELECT count(*) FROM dx_buffer WHERE name='conflicts'").front().at(0).toInt(), 1);
+
+    // The computer's version is chosen; the next run settles it on both.
+    const QString id = conflict.value("id").toString();
+    auto choosing = controller->chooseResolution(id, QStringLiteral("pc"));
+    test::awaitTask(choosing);
+    EXPECT_EQ(controller->choices(), (QVariantMap{{id, QStringLiteral("pc")}}));
+    EXPECT_EQ(phoneData.runTask([&] { return phoneLeft() && controller->conflicts().isEmpty(); }),
+              QStringLiteral("session ended"));
+    EXPECT_TRUE(controller->conflicts().isEmpty());
+    EXPECT_TRUE(controller->choices().isEmpty());
+    EXPECT_EQ(sharedWorkerPhone(), QStringLiteral("0901111111"));
+    EXPECT_EQ(onPhone("SELECT phone FROM workers WHERE full_name='Anh Ba'").front().at(0).toString(),
+              QStringLiteral("0901111111"));
+    EXPECT_EQ(onPhone("SELECT count(*) FROM dx_buffer").front().at(0).toInt(), 0);
+    EXPECT_EQ(test::sharedRows(file.path()), test::sharedRows(phonePath));
+    EXPECT_EQ(controller->pendingChanges(), 0);
+    EXPECT_EQ(count("SELECT awaiting_ack FROM dx_link"), 0);
 
     const QStringList keys = lines("SELECT kind || local_id || uid FROM dx_keys ORDER BY 1");
     auto unpairing = controller->unpair();

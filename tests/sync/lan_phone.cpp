@@ -11,6 +11,12 @@
 //                            "later ..." 7.5 s after the first (1 = still open)
 //   probes PIN MS:KIND ...   send probes (valid, upper, long) at those offsets to the
 //                            computer, print "answered ..." (answers per probe)
+//   silent ADDRESS PIN       connect and send nothing; then as "session" after "reply"
+//   session ADDRESS PIN PAIR TOKEN
+//                            connect, send the paired phone's "sync", print
+//                            "reply <op>"; then wait at most 15 s for the
+//                            computer's next message: print "message <op>", or
+//                            "ended <text>" and "after <ms since the wait began>"
 //   join PAYLOAD PROJECTS    pair from a QR code's text: connect with its pin, send
 //                            "join" with a new pair and token and PROJECTS sites,
 //                            print "pair <pair> <token>" and "code <six digits>",
@@ -33,6 +39,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace dx;
@@ -70,6 +77,39 @@ QCoro::Task<void> useConnection(QCoro::Task<std::unique_ptr<SyncConnection>>& co
                 say(QStringLiteral("ended ") + describeFailure(std::current_exception()));
             }
         }
+        auto closing = connection->close();
+        co_await closing;
+    } catch (...) {
+        say(QStringLiteral("failed ") + describeFailure(std::current_exception()));
+    }
+}
+
+QCoro::Task<void> awaitNext(SyncConnection& connection) {
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        auto next = connection.nextMessage(15);
+        const Json message = co_await next;
+        say(QStringLiteral("message ") + QString::fromStdString(message.value("op", std::string())));
+    } catch (...) {
+        say(QStringLiteral("ended ") + describeFailure(std::current_exception()));
+        say(QStringLiteral("after ") + QString::number(clock.elapsed()));
+    }
+}
+
+QCoro::Task<void> session(QString address, QString pin, std::optional<Json> opening) {
+    try {
+        auto connecting = connectToComputer(address, pin);
+        std::unique_ptr<SyncConnection> connection = co_await connecting;
+        if (opening) {
+            connection->send(*opening);
+            auto answer = connection->nextMessage(5);
+            const Json reply = co_await answer;
+            say(QStringLiteral("reply ") + QString::fromStdString(reply.value("op", std::string())));
+            connection->setReady();
+        }
+        auto waiting = awaitNext(*connection);
+        co_await waiting;
         auto closing = connection->close();
         co_await closing;
     } catch (...) {
@@ -190,6 +230,14 @@ QCoro::Task<void> runMode(QStringList args) {
         auto connecting = connectToComputer(args.value(1), args.value(2));
         auto using_ = useConnection(connecting, true);
         co_await using_;
+    } else if (mode == QStringLiteral("silent")) {
+        auto waiting = session(args.value(1), args.value(2), std::nullopt);
+        co_await waiting;
+    } else if (mode == QStringLiteral("session")) {
+        auto waiting = session(args.value(1), args.value(2),
+                               Json{{"v", kProtocolVersion}, {"caps", capabilities()}, {"op", "sync"},
+                                    {"pair", args.value(3).toStdString()}, {"token", args.value(4).toStdString()}});
+        co_await waiting;
     } else if (mode == QStringLiteral("fallback")) {
         LinkRecord link;
         link.address = args.value(1);

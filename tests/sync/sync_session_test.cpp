@@ -12,9 +12,12 @@
 #include "tls_pair.h"
 #include "wire_test_support.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
 using namespace dx;
 using namespace dx::sync;
@@ -348,6 +351,23 @@ TEST_F(PagedTransfer, StoringAPartAfterTheLinkWasPausedChangesNothing) {
     EXPECT_EQ(storedParts(), 1);
 }
 
+TEST_F(PagedTransfer, ABodyWhoseBytesDoNotLeaveInTimeFailsTheSender) {
+    // About 16 MB of text that gzip cannot shrink much, to a peer that reads
+    // nothing: more than the network's buffers hold.
+    std::mt19937_64 random(7);
+    std::string noise(16 * 1024 * 1024, '0');
+    for (char& c : noise)
+        c = "0123456789abcdef"[random() & 15];
+    Json body = requestWith(0);
+    body["delta"]["n"] = std::move(noise);
+    connect();
+    SessionLimits limits;
+    limits.flushSeconds = 1;
+    auto sending = sendBody(*tls.phone, QStringLiteral("exchange"), std::move(body), limits);
+    EXPECT_THROW(test::awaitTask(sending, 30000), TimeoutError);
+    EXPECT_FALSE(tls.phone->sendingBody());
+}
+
 // ---- The computer's side of a session ----
 
 namespace {
@@ -389,11 +409,28 @@ protected:
         endpoint = std::make_unique<LanEndpoint>(NetworkChoice{"Wi-Fi", "192.168.1.5"}, test::testIdentity(),
                                                  test::testLink("192.168.1.5", "Wi-Fi"), hooks, SessionRunner{});
     }
-    void startServing() {
+    void startServing(SessionLimits limits = {}) {
         tls.phone.reset();
         tls.computer.reset();
         tls.connect();
-        serving.emplace(serve(computer.get(), *endpoint, *tls.computer));
+        serving.emplace(serve(computer.get(), *endpoint, *tls.computer, limits));
+    }
+    // Opens a ready session whose waits are those limits.
+    void startSession(SessionLimits limits) {
+        startServing(limits);
+        ASSERT_EQ(ask(opening("sync", 2, kPair, kToken))["op"], "ready");
+        tls.phone->setReady();
+        tls.phone->attachPartsStore(std::make_shared<PartsStore>(*phoneDb, kPair));
+    }
+    // Waits for the session's end; how long it took from now.
+    qint64 msUntilTheSessionEnds() {
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_THROW(test::awaitTask(*serving, 30000), TimeoutError);
+        return clock.elapsed();
+    }
+    qint64 computerCount(const QString& sql) {
+        return test::await(computer->query(sql)).front().at(0).toLongLong();
     }
     // The answer to one opening message, and the session's end.
     Json answerTo(const Json& message) {
@@ -541,4 +578,68 @@ TEST_F(ServeTest, AClosedEndpointDeniesEvenItsPairedPhone) {
     endpoint->close();
     EXPECT_EQ(answerTo(opening("sync", 2, kPair, kToken)), (Json{{"op", "denied"}}));
     EXPECT_FALSE(endpoint->hasSessions());
+}
+
+TEST_F(ServeTest, AReadySessionEndsWhenNoMessageComesWithinItsWait) {
+    SessionLimits limits;
+    limits.messageSeconds = 2;
+    startSession(limits);
+    ASSERT_FALSE(HasFatalFailure());
+    // The wait is for each message: two pauses longer together than one wait
+    // keep the session going.
+    for (int i = 0; i < 2; ++i) {
+        test::settle(1200);
+        EXPECT_EQ(ask(Json{{"op", "wake"}}), (Json{{"op", "wake"}}));
+    }
+    EXPECT_GE(msUntilTheSessionEnds(), 1500);
+}
+
+TEST_F(ServeTest, APagedExchangeWhoseNextPartIsLateEndsTheSessionAndKeepsTheStoredParts) {
+    SessionLimits limits;
+    limits.messageSeconds = 1;
+    startSession(limits);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto pages = splitBody(requestWith(501, 0));
+    Json list = Json::array({"exchange", 0});
+    for (const auto& p : pages)
+        list.push_back(jsonDigest(p).toStdString());
+    const std::string transfer = jsonDigest(list).toStdString();
+    EXPECT_EQ(ask(Json{{"op", "start"}, {"kind", "exchange"}, {"body", pages[0]}, {"count", 3}, {"transfer", transfer}})
+                  ["chunkIndex"],
+              -1);
+    EXPECT_EQ(ask(Json{{"op", "part"}, {"transfer", transfer}, {"chunkIndex", 0}, {"body", pages[0]}})["chunkIndex"], 0);
+    // Part 1 never comes.
+    EXPECT_GE(msUntilTheSessionEnds(), 700);
+    EXPECT_EQ(computerCount("SELECT count(*) FROM dx_incoming"), 1);
+    EXPECT_EQ(computerCount("SELECT revision FROM dx_link"), 0);
+}
+
+TEST_F(ServeTest, AReplyWhosePartsAreNotAcknowledgedInTimeEndsTheSessionAndCanBeAskedAgain) {
+    SessionLimits limits;
+    limits.storedSeconds = 1;
+    startSession(limits);
+    ASSERT_FALSE(HasFatalFailure());
+    // The phone's whole site and the computer's own rows make a reply above the split limits.
+    const Json request = onPhone([](db::Connection& c) { return buildRequest(c, readStatus(c), {}, {}); });
+    auto sending = sendBody(*tls.phone, QStringLiteral("exchange"), request);
+    test::awaitTask(sending);
+    const Json start = next(*tls.phone);
+    ASSERT_EQ(start["op"], "start");
+    EXPECT_EQ(start["kind"], "reply");
+    // The phone never answers "stored".
+    EXPECT_GE(msUntilTheSessionEnds(), 700);
+    // The step itself stands: the next session gets the same reply again.
+    EXPECT_EQ(computerCount("SELECT revision FROM dx_link"), 1);
+    EXPECT_EQ(computerCount("SELECT awaiting_ack FROM dx_link"), 1);
+    startSession({});
+    ASSERT_FALSE(HasFatalFailure());
+    auto again = sendBody(*tls.phone, QStringLiteral("exchange"), request);
+    test::awaitTask(again);
+    const Json repeated = receiveOn(*tls.phone);
+    ASSERT_EQ(repeated["op"], "reply");
+    EXPECT_EQ(repeated["body"]["revision"], 1);
+    EXPECT_EQ(repeated["body"]["more"], true);
+    EXPECT_EQ(computerCount("SELECT revision FROM dx_link"), 1);
+    tls.phone.reset();
+    EXPECT_ANY_THROW(test::awaitTask(*serving));
 }

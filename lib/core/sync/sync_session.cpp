@@ -138,13 +138,13 @@ QCoro::Task<Json> receive(SyncConnection& connection, int timeoutSeconds) {
 
 namespace {
 
-QCoro::Task<void> sendPages(QPointer<SyncConnection> self, std::string kind, Json body) {
+QCoro::Task<void> sendPages(QPointer<SyncConnection> self, std::string kind, Json body, SessionLimits limits) {
     auto splitting = ui::runComputation([body = std::move(body)] { return splitBody(body); }, kBackground);
     std::vector<Json> pages = co_await splitting;
     if (pages.size() == 1) {
         auto sending = alive(self).sendBody(Json{{"op", kind}, {"body", std::move(pages.front())}});
         co_await sending;
-        auto flushing = alive(self).flush(kBodyFlushSeconds);
+        auto flushing = alive(self).flush(limits.flushSeconds);
         co_await flushing;
         co_return;
     }
@@ -164,7 +164,7 @@ QCoro::Task<void> sendPages(QPointer<SyncConnection> self, std::string kind, Jso
     co_await starting;
     qint64 lastSent = -1;
     for (;;) {
-        auto next = alive(self).nextMessage(kStoredWaitSeconds);
+        auto next = alive(self).nextMessage(limits.storedSeconds);
         const Json answer = co_await next;
         const std::string op = opOf(answer);
         if (op == "wake")
@@ -180,7 +180,7 @@ QCoro::Task<void> sendPages(QPointer<SyncConnection> self, std::string kind, Jso
         auto sending = alive(self).sendBody(
             Json{{"op", "part"}, {"transfer", transfer.toStdString()}, {"chunkIndex", k}, {"body", pages[size_t(k)]}});
         co_await sending;
-        auto flushing = alive(self).flush(kBodyFlushSeconds);
+        auto flushing = alive(self).flush(limits.flushSeconds);
         co_await flushing;
         lastSent = k;
     }
@@ -188,13 +188,13 @@ QCoro::Task<void> sendPages(QPointer<SyncConnection> self, std::string kind, Jso
 
 } // namespace
 
-QCoro::Task<void> sendBody(SyncConnection& connection, QString kind, Json body) {
+QCoro::Task<void> sendBody(SyncConnection& connection, QString kind, Json body, SessionLimits limits) {
     QPointer<SyncConnection> self(&connection);
     if (!connection.ready() || connection.sendingBody())
         throw syncDataError();
     connection.beginBody();
     try {
-        auto sending = sendPages(self, kind.toStdString(), std::move(body));
+        auto sending = sendPages(self, kind.toStdString(), std::move(body), limits);
         co_await sending;
     } catch (...) {
         if (self)
@@ -273,7 +273,7 @@ QCoro::Task<void> join(QPointer<LanEndpoint> endpoint, QPointer<SyncConnection> 
 
 // One message of a ready session; BusyError and FormatError are answered by the caller.
 QCoro::Task<void> handle(const ExchangeHandler& handler, QPointer<LanEndpoint> endpoint, QPointer<SyncConnection> self,
-                         Json message) {
+                         Json message, SessionLimits limits) {
     const std::string op = opOf(message);
     const StepContext context{handler.pair};
     if (op == "exchange") {
@@ -287,7 +287,7 @@ QCoro::Task<void> handle(const ExchangeHandler& handler, QPointer<LanEndpoint> e
         Json reply = co_await exchanging;
         if (endpoint)
             endpoint->setInBatch(self, reply.value("more", false) == true || reply.contains("focus"));
-        auto sending = sendBody(alive(self), QStringLiteral("reply"), std::move(reply));
+        auto sending = sendBody(alive(self), QStringLiteral("reply"), std::move(reply), limits);
         co_await sending;
     } else if (op == "ack") {
         const Json revision = integerMember(message, "revision");
@@ -307,10 +307,11 @@ QCoro::Task<void> handle(const ExchangeHandler& handler, QPointer<LanEndpoint> e
 
 } // namespace
 
-QCoro::Task<void> serve(QPointer<db::Database> database, LanEndpoint& endpointRef, SyncConnection& connection) {
+QCoro::Task<void> serve(QPointer<db::Database> database, LanEndpoint& endpointRef, SyncConnection& connection,
+                        SessionLimits limits) {
     QPointer<LanEndpoint> endpoint(&endpointRef);
     QPointer<SyncConnection> self(&connection);
-    auto opening = connection.nextMessage(kOpeningWaitSeconds);
+    auto opening = connection.nextMessage(limits.openingSeconds);
     const Json message = co_await opening;
     if (!endpoint)
         co_return;
@@ -345,12 +346,12 @@ QCoro::Task<void> serve(QPointer<db::Database> database, LanEndpoint& endpointRe
     statusChanged(endpoint);
 
     while (endpoint && !endpoint->closed()) {
-        auto receiving = receive(alive(self), kSessionWaitSeconds);
+        auto receiving = receive(alive(self), limits.messageSeconds);
         Json next = co_await receiving;
         if (!endpoint || endpoint->closed())
             break;
         try {
-            auto handling = handle(handler, endpoint, self, std::move(next));
+            auto handling = handle(handler, endpoint, self, std::move(next), limits);
             co_await handling;
         } catch (const BusyError&) {
             if (endpoint)
@@ -363,9 +364,9 @@ QCoro::Task<void> serve(QPointer<db::Database> database, LanEndpoint& endpointRe
     }
 }
 
-SessionRunner sessionRunner(db::Database& database) {
-    return [database = QPointer<db::Database>(&database)](LanEndpoint& endpoint, SyncConnection& connection) {
-        return serve(database, endpoint, connection);
+SessionRunner sessionRunner(db::Database& database, SessionLimits limits) {
+    return [database = QPointer<db::Database>(&database), limits](LanEndpoint& endpoint, SyncConnection& connection) {
+        return serve(database, endpoint, connection, limits);
     };
 }
 

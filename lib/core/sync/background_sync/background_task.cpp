@@ -51,9 +51,9 @@ bool hasWifiLikeNetwork(const QList<NetworkChoice>& privateNetworks) {
 // ---- Background session ----
 
 BackgroundSession::BackgroundSession(ExchangeHandler handler, LinkRecord link, std::function<void()> onChange,
-                                     SessionConnector connector)
+                                     SessionConnector connector, SessionLimits limits)
     : handler_(std::move(handler)), link_(std::move(link)), onChange_(std::move(onChange)),
-      connector_(std::move(connector)) {}
+      connector_(std::move(connector)), limits_(limits) {}
 
 BackgroundSession::~BackgroundSession() = default;
 
@@ -104,7 +104,7 @@ QCoro::Task<void> BackgroundSession::converse() {
 
     Json answer;
     try {
-        auto answering = connection_->nextMessage(kAnswerWaitSeconds);
+        auto answering = connection_->nextMessage(limits_.answerSeconds);
         answer = co_await answering;
     } catch (const SocketError&) {
         throw FormatError(kHandshakeLostText);
@@ -131,7 +131,7 @@ QCoro::Task<void> BackgroundSession::converse() {
     while (!stop_) {
         Json message;
         try {
-            auto receiving = receive(*connection_, kSessionWaitSeconds);
+            auto receiving = receive(*connection_, limits_.messageSeconds);
             message = co_await receiving;
         } catch (...) {
             if (stop_)
@@ -202,7 +202,7 @@ QCoro::Task<void> BackgroundSession::sendExchange(std::optional<QString> focus) 
     Json request = co_await building;
     if (!connection_ || connection_->closed())
         throw SocketError(kConnectionLostText);
-    auto sending = sendBody(*connection_, QStringLiteral("exchange"), std::move(request));
+    auto sending = sendBody(*connection_, QStringLiteral("exchange"), std::move(request), limits_);
     co_await sending;
 }
 

@@ -10,6 +10,7 @@
 #include "core/sync/guarded_transaction.h"
 #include "core/sync/link_record.h"
 #include "core/sync/sync_connection.h"
+#include "core/sync/sync_session.h"
 #include "platform/background_work.h"
 #include "platform/network_interfaces.h"
 #include "platform/secure_store.h"
@@ -25,8 +26,6 @@
 namespace dx::sync {
 
 inline const QString kExchangeTaskName = QStringLiteral("dorvanex.lan.exchange");
-
-inline constexpr int kAnswerWaitSeconds = 10;
 
 inline const QString kHandshakeLostText = QStringLiteral(
     "Kết nối bị ngắt khi bắt tay. Hãy cập nhật Dorvanex trên Android và Windows lên cùng phiên bản để đồng bộ.");
@@ -52,7 +51,7 @@ using SessionConnector =
 class BackgroundSession {
 public:
     BackgroundSession(ExchangeHandler handler, LinkRecord link, std::function<void()> onChange,
-                      SessionConnector connector = connectWithFallbackConnector());
+                      SessionConnector connector = connectWithFallbackConnector(), SessionLimits limits = {});
     ~BackgroundSession();
 
     // Runs the session to its end; its failures pass on (the connection is
@@ -77,6 +76,7 @@ private:
     LinkRecord link_;
     std::function<void()> onChange_;
     SessionConnector connector_;
+    SessionLimits limits_;
     std::unique_ptr<SyncConnection> connection_;
     bool stop_ = false;
     bool connected_ = false;
