@@ -70,9 +70,11 @@ TEST_F(ImportPanel, HoldsTheSyncControllerWhileBusyAndWhileAResultWaits) {
     const QString good = book(QJsonArray{QJsonArray{"Bình", "", 350000, ""}});
     EXPECT_FALSE(blocked());
     dialogs->openAnswers.push_back(good);
+    test::HoldThreadPool held; // the read stays in progress until released
     panel->chooseFile();
     EXPECT_TRUE(panel->busy());
     EXPECT_TRUE(blocked());
+    held.release();
     ASSERT_TRUE(test::waitUntil([&] { return !panel->busy(); }));
     EXPECT_EQ(panel->validCount(), 1);
     EXPECT_TRUE(blocked());

@@ -278,7 +278,8 @@ Item {
 
         function test_one_action_at_a_time() {
             const tab = makeTab()
-            const path = workbook(crew(3))
+            // Large enough that its read is still running when the test looks.
+            const path = workbook(crew(3000))
             const importer = findChild(tab, "import-panel").model
             TestSupport.answerOpenDialog(path)
             importer.chooseFile()
@@ -286,9 +287,9 @@ Item {
             verify(AppContext.syncController.blocked)
             importer.chooseFile()
             importer.saveTemplate()
-            tryCompare(importer, "busy", false)
+            tryCompare(importer, "busy", false, 10000)
             compare(TestSupport.takeDialogCalls(), ["open:xlsx"])
-            compare(importer.validCount, 3)
+            compare(importer.validCount, 3000)
         }
     }
 }

@@ -8,9 +8,12 @@
 #include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QTemporaryDir>
+#include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -87,6 +90,29 @@ inline bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000) {
 
 // Lets queued notifications arrive for a while (for "nothing happens" checks).
 inline void settle(int ms = 150) { waitUntil([] { return false; }, ms); }
+
+// Keeps every thread of the global thread pool waiting while it lives, so
+// work sent there stays unfinished until the test lets it go (release or
+// the end of the scope). Not for tests that paint: Qt's raster engine uses
+// the same pool and would wait too.
+class HoldThreadPool {
+public:
+    HoldThreadPool() : count_(QThreadPool::globalInstance()->maxThreadCount()) {
+        for (int i = 0; i < count_; ++i)
+            QThreadPool::globalInstance()->start([gate = gate_] { gate->acquire(); });
+    }
+    ~HoldThreadPool() { release(); }
+    HoldThreadPool(const HoldThreadPool&) = delete;
+    HoldThreadPool& operator=(const HoldThreadPool&) = delete;
+    void release() {
+        gate_->release(count_);
+        count_ = 0;
+    }
+
+private:
+    std::shared_ptr<QSemaphore> gate_ = std::make_shared<QSemaphore>();
+    int count_;
+};
 
 class TempDatabase {
 public:
