@@ -1,7 +1,7 @@
 #include "payroll/payslip_document.h"
 
 #include "app/formatting.h"
-#include "app/ui/run_computation.h"
+#include "core/run_computation.h"
 #include "db/errors.h"
 
 #include <QBuffer>
@@ -615,11 +615,11 @@ QFuture<PayslipDocument> buildPayslipDocument(const PeriodSummary& summary, cons
         return QtFuture::makeExceptionalFuture<PayslipDocument>(std::current_exception());
     }
     // A PDF is always worth a worker of its own, however few the pages.
-    return ui::runComputation(
+    return core::runComputation(
         [summary, selected = std::move(selected), assets = std::move(assets)] {
             return assemblePayslipDocument(summary, selected, assets);
         },
-        ui::kInPlaceComputationLimit + 1);
+        core::kInPlaceComputationLimit + 1);
 }
 
 } // namespace dx::payroll

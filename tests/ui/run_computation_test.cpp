@@ -1,4 +1,4 @@
-#include "app/ui/run_computation.h"
+#include "core/run_computation.h"
 
 #include "db/errors.h"
 #include "test_support.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-using dx::ui::runComputation;
+using dx::core::runComputation;
 
 struct SizeCase {
     qint64 size;

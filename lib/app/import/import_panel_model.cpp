@@ -3,7 +3,7 @@
 #include "app/formatting.h"
 #include "app/import/import_template.h"
 #include "app/ui/file_routines.h"
-#include "app/ui/run_computation.h"
+#include "core/run_computation.h"
 #include "db/errors.h"
 
 #include <QDir>
@@ -134,7 +134,7 @@ QCoro::Task<> ImportPanelModel::readChosenFile() {
     file.close();
 
     // Always on the thread pool: even a small archive may unpack to a large sheet.
-    auto reading = ui::runComputation([bytes] { return readWorkbook(bytes); }, ui::kInPlaceComputationLimit + 1);
+    auto reading = core::runComputation([bytes] { return readWorkbook(bytes); }, core::kInPlaceComputationLimit + 1);
     ImportResult result = co_await reading;
     if (!self)
         co_return;
@@ -144,8 +144,8 @@ QCoro::Task<> ImportPanelModel::readChosenFile() {
 
 QCoro::Task<> ImportPanelModel::buildAndSaveTemplate() {
     QPointer<ImportPanelModel> self(this);
-    auto building = ui::runComputation([base = QDir::tempPath()] { return buildTemplate(base); },
-                                       ui::kInPlaceComputationLimit + 1);
+    auto building = core::runComputation([base = QDir::tempPath()] { return buildTemplate(base); },
+                                       core::kInPlaceComputationLimit + 1);
     const QByteArray bytes = co_await building;
     if (!self)
         co_return;

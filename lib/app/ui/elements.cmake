@@ -37,5 +37,4 @@ set_source_files_properties(Theme.qml Ui.qml PROPERTIES QT_QML_SINGLETON_TYPE TR
 
 set(DX_UI_SOURCES
   initials.cpp initials.h
-  run_computation.h
   work_folder.cpp work_folder.h)

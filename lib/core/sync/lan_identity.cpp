@@ -1,6 +1,6 @@
 #include "core/sync/lan_identity.h"
 
-#include "app/ui/run_computation.h"
+#include "core/run_computation.h"
 #include "core/sync/der.h"
 
 #include <QDateTime>
@@ -142,9 +142,9 @@ LanIdentityParts buildLanIdentity(qint64 nowUnixSeconds) {
 }
 
 QFuture<LanIdentity> generateLanIdentity() {
-    return ui::runComputation(
+    return core::runComputation(
         [] { return buildLanIdentity(QDateTime::currentSecsSinceEpoch()).identity; },
-        ui::kInPlaceComputationLimit + 1);
+        core::kInPlaceComputationLimit + 1);
 }
 
 } // namespace dx::sync

@@ -1,6 +1,6 @@
 #include "core/sync/sync_connection.h"
 
-#include "app/ui/run_computation.h"
+#include "core/run_computation.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroFuture>
@@ -12,7 +12,7 @@ namespace dx::sync {
 
 namespace {
 // The weight that sends work to the background runner.
-constexpr qint64 kBackground = ui::kInPlaceComputationLimit + 1;
+constexpr qint64 kBackground = core::kInPlaceComputationLimit + 1;
 constexpr qint64 kSocketReadBuffer = 256 * 1024;
 }
 
@@ -70,7 +70,7 @@ void SyncConnection::send(const Json& message) {
 QCoro::Task<void> SyncConnection::sendBody(Json message) {
     QPointer<SyncConnection> self(this);
     const bool ready = ready_;
-    auto encoding = ui::runComputation(
+    auto encoding = core::runComputation(
         [message = std::move(message), ready] { return encodeMessage(message, ready, frameCap(ready)); }, kBackground);
     const QByteArray payload = co_await encoding;
     if (!self)
@@ -168,7 +168,7 @@ void SyncConnection::pump() {
             return;
         }
         decoding_ = true;
-        auto decoding = ui::runComputation(
+        auto decoding = core::runComputation(
             [payload = std::move(payload), ready] { return decodePayload(payload, ready, frameCap(ready)); },
             kBackground);
         decoding.then(this, [this](QFuture<Json> done) {

@@ -1,6 +1,6 @@
 #include "core/sync/sync_session.h"
 
-#include "app/ui/run_computation.h"
+#include "core/run_computation.h"
 #include "core/sync/sync_exchange.h"
 #include "db/errors.h"
 
@@ -11,7 +11,7 @@ namespace dx::sync {
 
 namespace {
 
-constexpr qint64 kBackground = ui::kInPlaceComputationLimit + 1;
+constexpr qint64 kBackground = core::kInPlaceComputationLimit + 1;
 
 SyncConnection& alive(const QPointer<SyncConnection>& connection) {
     if (!connection || connection->closed())
@@ -115,7 +115,7 @@ QCoro::Task<Json> receive(SyncConnection& connection, int timeoutSeconds) {
         const qint64 entries = entriesOf(*body);
         if (entries > kPageEntries)
             throw syncDataError();
-        auto encoding = ui::runComputation([page = std::move(*body)] { return serialise(page); }, entries);
+        auto encoding = core::runComputation([page = std::move(*body)] { return serialise(page); }, entries);
         const std::string encoded = co_await encoding;
         const QString text = QString::fromStdString(encoded);
         total += text.size();
@@ -127,7 +127,7 @@ QCoro::Task<Json> receive(SyncConnection& connection, int timeoutSeconds) {
         stored(index);
     }
 
-    auto rebuilding = ui::runComputation(
+    auto rebuilding = core::runComputation(
         [skeleton = std::move(*skeleton), texts = std::move(texts), kind, revision, transfer]() mutable {
             return rebuild(std::move(skeleton), texts, kind, revision, transfer);
         },
@@ -139,7 +139,7 @@ QCoro::Task<Json> receive(SyncConnection& connection, int timeoutSeconds) {
 namespace {
 
 QCoro::Task<void> sendPages(QPointer<SyncConnection> self, std::string kind, Json body, SessionLimits limits) {
-    auto splitting = ui::runComputation([body = std::move(body)] { return splitBody(body); }, kBackground);
+    auto splitting = core::runComputation([body = std::move(body)] { return splitBody(body); }, kBackground);
     std::vector<Json> pages = co_await splitting;
     if (pages.size() == 1) {
         auto sending = alive(self).sendBody(Json{{"op", kind}, {"body", std::move(pages.front())}});
@@ -150,7 +150,7 @@ QCoro::Task<void> sendPages(QPointer<SyncConnection> self, std::string kind, Jso
     }
     const qint64 revision = integerMember(pages.front(), "revision");
     const qint64 n = qint64(pages.size());
-    auto naming = ui::runComputation(
+    auto naming = core::runComputation(
         [&pages, kind, revision] {
             std::vector<QString> digests;
             for (const Json& page : pages)

@@ -14,7 +14,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace dx::ui {
+namespace dx::core {
 
 // Work up to this size runs on the calling thread.
 inline constexpr qint64 kInPlaceComputationLimit = 100;
@@ -58,4 +58,4 @@ auto runComputation(F computation, qint64 size) -> QFuture<std::invoke_result_t<
     });
 }
 
-} // namespace dx::ui
+} // namespace dx::core
