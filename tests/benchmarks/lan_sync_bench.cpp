@@ -11,6 +11,7 @@
 #include "core/sync/sync_session.h"
 #include "file_secure_store.h"
 #include "lan_test_support.h"
+#include "peak_memory.h"
 #include "sync_data_fixtures.h"
 
 #include <benchmark/benchmark.h>
@@ -18,7 +19,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -101,13 +101,6 @@ double kilobytesOf(const QByteArray& status, const char* key) {
     return 0;
 }
 
-double peakResidentMegabytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    return kilobytesOf(status.readAll(), "VmHWM:") / 1024.0;
-}
-
 struct TaskRun {
     double milliseconds = 0;
     double phonePeakMegabytes = 0;
@@ -147,7 +140,7 @@ qint64 count(const QString& path, const QString& sql) {
 }
 
 void TenThousandRowsThereAndBack(benchmark::State& state) {
-    const double before = peakResidentMegabytes();
+    const double before = test::peakResidentMegabytes();
     TaskRun there, back;
     for (auto _ : state) {
         state.PauseTiming();
@@ -206,8 +199,8 @@ void TenThousandRowsThereAndBack(benchmark::State& state) {
     state.counters["phone_to_computer_ms"] = there.milliseconds;
     state.counters["computer_to_phone_ms"] = back.milliseconds;
     state.counters["phone_peak_rss_MB"] = std::max(there.phonePeakMegabytes, back.phonePeakMegabytes);
-    state.counters["computer_peak_rss_MB"] = peakResidentMegabytes();
-    state.counters["computer_peak_rss_growth_MB"] = peakResidentMegabytes() - before;
+    state.counters["computer_peak_rss_MB"] = test::peakResidentMegabytes();
+    state.counters["computer_peak_rss_growth_MB"] = test::peakResidentMegabytes() - before;
 }
 BENCHMARK(TenThousandRowsThereAndBack)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -4,6 +4,7 @@
 #include "payroll/payslip_document.h"
 #include "payroll/period_summary.h"
 #include "payroll/site_month_summary.h"
+#include "peak_memory.h"
 #include "test_support.h"
 
 #include <QGuiApplication>
@@ -11,7 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 
 using namespace dx;
 using namespace dx::payroll;
@@ -22,12 +22,6 @@ namespace {
 template <class T>
 T wait(QFuture<T> f) {
     return test::await(std::move(f), 600000);
-}
-
-double peakResidentMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
 }
 
 const QDate kFirst(2024, 5, 1);
@@ -93,7 +87,7 @@ void PayslipDocumentOf100WorkersFor31Days(benchmark::State& state) {
     const PeriodKey key{"2024-05-01", crew.site(1), "2024-05-31"};
     const auto summary = wait(crew.db.run([&](db::Connection& c) { return buildPeriodSummary(c, key); }));
     const PayslipAssets assets = loadPayslipAssets();
-    const double before = peakResidentMegabytes();
+    const double before = test::peakResidentMegabytes();
     qint64 bytes = 0;
     int pages = 0;
     for (auto _ : state) {
@@ -103,8 +97,8 @@ void PayslipDocumentOf100WorkersFor31Days(benchmark::State& state) {
     }
     state.counters["pages"] = pages;
     state.counters["pdf_MB"] = double(bytes) / (1024.0 * 1024.0);
-    state.counters["peak_rss_MB"] = peakResidentMegabytes();
-    state.counters["peak_rss_growth_MB"] = peakResidentMegabytes() - before;
+    state.counters["peak_rss_MB"] = test::peakResidentMegabytes();
+    state.counters["peak_rss_growth_MB"] = test::peakResidentMegabytes() - before;
 }
 BENCHMARK(PayslipDocumentOf100WorkersFor31Days)->Unit(benchmark::kMillisecond);
 

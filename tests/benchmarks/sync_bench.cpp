@@ -1,28 +1,18 @@
 // One sync session that carries 10,000 changed rows from the computer's queue
 // to the phone's tables, paged into 500-row exchange steps, over two real
 // files: time and peak memory. build/tests/benchmarks/sync_bench
+#include "peak_memory.h"
 #include "sync_pair_harness.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QFile>
 
 using namespace dx;
 
 namespace {
 
-double peakResidentMegabytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
 void TenThousandRowsFromQueueToApplied(benchmark::State& state) {
-    const double before = peakResidentMegabytes();
+    const double before = test::peakResidentMegabytes();
     int steps = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -48,8 +38,8 @@ void TenThousandRowsFromQueueToApplied(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["exchange_steps"] = steps;
-    state.counters["peak_rss_MB"] = peakResidentMegabytes();
-    state.counters["peak_rss_growth_MB"] = peakResidentMegabytes() - before;
+    state.counters["peak_rss_MB"] = test::peakResidentMegabytes();
+    state.counters["peak_rss_growth_MB"] = test::peakResidentMegabytes() - before;
 }
 BENCHMARK(TenThousandRowsFromQueueToApplied)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -11,10 +11,10 @@
 // test tool: the real scheduler lives on the phone.
 #include "core/sync/background_sync/background_task.h"
 #include "file_secure_store.h"
+#include "peak_memory.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QTimer>
 
 #include <csignal>
@@ -28,16 +28,6 @@ namespace {
 void say(const QString& line) {
     std::printf("%s\n", line.toUtf8().constData());
     std::fflush(stdout);
-}
-
-QString peakResidentKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return QStringLiteral("0");
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return QString::fromLatin1(line.mid(6).trimmed().split(' ').first());
-    return QStringLiteral("0");
 }
 
 volatile std::sig_atomic_t stopSignal = 0;
@@ -79,7 +69,7 @@ int main(int argc, char** argv) {
         const auto answer = scheduler.answer();
         say(QStringLiteral("answer ") + (answer ? (*answer ? QStringLiteral("true") : QStringLiteral("false"))
                                                 : QStringLiteral("none")));
-        say(QStringLiteral("peak_rss_kb ") + peakResidentKb());
+        say(QStringLiteral("peak_rss_kb ") + QString::number(test::peakResidentKilobytes()));
         QCoreApplication::exit(answer ? 0 : 1);
     };
     QTimer::singleShot(0, &app, [&] { sync::syncDispatcher(scheduler, environment); });
