@@ -1,14 +1,12 @@
 import QtQuick
 import QtQuick.Controls
-import Dorvanex.Ui
 
 // What the screens' own dialogs share: modal and centred on a white
 // rounded box, the title in Heading 20, and one answer given once the
 // dialog has closed: callback(answer), with answer as the dialog's buttons
 // set it, or as it started for any other way of closing. The dialog
 // destroys itself afterwards. Every opening is told to the navigator
-// observer. (The shared confirm dialog keeps its own copy: the Ui singleton
-// makes it inline, and this type reaches back to Ui.)
+// observer.
 Dialog {
     id: dialog
 
