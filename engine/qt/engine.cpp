@@ -7,8 +7,11 @@
 
 #include "app/app_start.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlApplicationEngine>
@@ -23,6 +26,10 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 // The application's QML modules are static plug-ins: the program links them
 // through this one file.
@@ -45,6 +52,8 @@ struct DxEngine {
     std::unique_ptr<dx::app::AppContext> context;
     std::unique_ptr<QQmlApplicationEngine> qml;
     QPointer<QQuickWindow> window;
+    // Windows: the host's window, once Qt knows the view as its child.
+    std::unique_ptr<QWindow> hostWindow;
 
     void frameShown();
     ~DxEngine();
@@ -80,6 +89,48 @@ DxEngine::~DxEngine() {
 namespace {
 
 QGuiApplication* guiApplication() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()); }
+
+#ifdef Q_OS_WIN
+// On Windows the engine is a DLL under a host that knows nothing of Qt: the
+// engine makes the application object itself and, once the host's message
+// loop runs, runs Qt's event loop inside it (deferred deletes, nested dialogs
+// and quitting work as in a Qt program). When Qt's loop ends (the host posted
+// its quit message, which Qt's loop took), the quit is posted again for the
+// host's own loop.
+void startApplicationOnWindows() {
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char programName[] = "Dorvanex";
+    static char* argv[] = {programName, nullptr};
+    // Lives until the process ends: the host may still dispatch messages to
+    // Qt's windows after the engine is gone.
+    auto* app = new QApplication(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Dorvanex"));
+    QApplication::setApplicationName(QStringLiteral("Dorvanex"));
+    // The view is a child of the host's window; closing is the host's call.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QTimer::singleShot(0, app, [] {
+        const int code = QApplication::exec();
+        PostQuitMessage(code);
+    });
+}
+
+// The host makes the view its child with SetParent; Qt is told at the first
+// message the host lets the engine see, so that it treats the view as a child.
+void adoptHostWindow(DxEngine& engine, HWND host) {
+    if (engine.hostWindow || !engine.window || !engine.window->handle())
+        return;
+    const HWND view = reinterpret_cast<HWND>(engine.window->winId());
+    if (GetParent(view) != host)
+        return;
+    engine.hostWindow.reset(QWindow::fromWinId(reinterpret_cast<WId>(host)));
+    engine.window->setParent(engine.hostWindow.get());
+    RECT client{};
+    GetClientRect(host, &client);
+    MoveWindow(view, 0, 0, client.right - client.left, client.bottom - client.top, TRUE);
+}
+#endif
 
 std::string absoluteDataFolder(const std::string& folder) {
     const QDir programFolder(QCoreApplication::applicationDirPath());
@@ -125,6 +176,10 @@ DxViewController* createViewController(int width, int height, const DxEngineProj
     if (!window)
         return nullptr;
     engine->window = window;
+#ifdef Q_OS_WIN
+    // A child of the host's window: no frame of its own.
+    window->setFlags(window->flags() | Qt::FramelessWindowHint);
+#endif
     QObject::connect(
         window, &QQuickWindow::frameSwapped, &engine->frameReceiver,
         [e = engine.get()] { e->frameShown(); }, Qt::QueuedConnection);
@@ -139,8 +194,21 @@ DxViewController* createViewController(int width, int height, const DxEngineProj
 extern "C" {
 
 DxViewController* dx_view_controller_create(int width, int height, const DxEngineProject* project) {
-    if (!project || width < 1 || height < 1 || !guiApplication())
+    if (!project || width < 1 || height < 1)
         return nullptr;
+#ifdef Q_OS_WIN
+    startApplicationOnWindows();
+#endif
+    if (!guiApplication())
+        return nullptr;
+#ifdef Q_OS_WIN
+    // The installed program carries its data folder; without it the
+    // installation is broken and nothing starts (nothing is written either).
+    if (!QFileInfo(QString::fromStdString(absoluteDataFolder(project->dataFolder))).isDir()) {
+        qCritical("The engine did not start: the data folder %s is missing.", project->dataFolder.c_str());
+        return nullptr;
+    }
+#endif
     // Nothing may be thrown across this interface: a failed start is a NULL controller.
     try {
         return createViewController(width, height, project);
@@ -167,9 +235,16 @@ void dx_view_controller_force_redraw(DxViewController* controller) {
         controller->view.window->update();
 }
 
-bool dx_view_controller_handle_top_level_window_message(DxViewController*, DxNativeWindow, uint32_t, uintptr_t,
-                                                        intptr_t, intptr_t*) {
-    // The view is the top-level window here and Qt reads its own messages.
+bool dx_view_controller_handle_top_level_window_message(DxViewController* controller, DxNativeWindow window,
+                                                        uint32_t, uintptr_t, intptr_t, intptr_t*) {
+#ifdef Q_OS_WIN
+    if (controller && window)
+        adoptHostWindow(*controller->engine, static_cast<HWND>(window));
+#else
+    Q_UNUSED(controller);
+    Q_UNUSED(window);
+#endif
+    // Qt reads the view's own messages; the host's are the host's.
     return false;
 }
 
@@ -192,8 +267,17 @@ const char* dx_engine_registered_plugin_name(DxEngine* engine, size_t index) {
 }
 
 void dx_engine_set_next_frame_callback(DxEngine* engine, DxNextFrameCallback callback, void* user_data) {
-    if (engine)
-        engine->nextFrame.set(callback, user_data);
+    if (!engine)
+        return;
+    engine->nextFrame.set(callback, user_data);
+#ifdef Q_OS_WIN
+    // Windows draws nothing in a child of a hidden window, and the host shows
+    // its window only after a frame: a view that cannot be seen yet has its
+    // content built (the QML loaded with the controller), so the callback runs
+    // on the next turn of the loop and the first real frame follows the show.
+    if (callback && engine->window && !engine->window->isExposed())
+        QTimer::singleShot(0, &engine->frameReceiver, [engine] { engine->nextFrame.run(); });
+#endif
 }
 
 void dx_engine_reload_system_fonts(DxEngine* engine) {

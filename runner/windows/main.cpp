@@ -2,6 +2,7 @@
 // in the "data" folder beside the program, and runs the message loop.
 #include "app_window.h"
 #include "command_line.h"
+#include "engine_library.h"
 #include "engine_project.h"
 
 #include "dorvanex_engine.h"
@@ -40,6 +41,9 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
     // a debugger without one, a console of its own receives the output.
     if (!AttachConsole(ATTACH_PARENT_PROCESS) && IsDebuggerPresent())
         openConsole();
+
+    if (!loadEngineLibrary())
+        return EXIT_FAILURE;
 
     // The plug-ins and the system's dialogs expect a single-threaded apartment.
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
