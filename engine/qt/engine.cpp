@@ -122,13 +122,15 @@ void adoptHostWindow(DxEngine& engine, HWND host) {
     if (engine.hostWindow || !engine.window || !engine.window->handle())
         return;
     const HWND view = reinterpret_cast<HWND>(engine.window->winId());
-    if (GetParent(view) != host)
+    if (GetAncestor(view, GA_PARENT) != host)
         return;
     engine.hostWindow.reset(QWindow::fromWinId(reinterpret_cast<WId>(host)));
     engine.window->setParent(engine.hostWindow.get());
     RECT client{};
     GetClientRect(host, &client);
     MoveWindow(view, 0, 0, client.right - client.left, client.bottom - client.top, TRUE);
+    // Made hidden at start; as a child it shows with the host.
+    engine.window->show();
 }
 #endif
 
