@@ -354,6 +354,19 @@ TEST(PayslipDocument, ThePreviewPicturesTheSamePagesAsTheFile) {
     EXPECT_GT(other.differing, 0.01);
 }
 
+TEST(PayslipDocument, PagesPaintedAtOnceOnSeveralThreadsComeOutTheSame) {
+    auto s = summaryOf(31, {{worker(1, "An"), fullDays(31)}, {worker(2, "Bình"), fullDays(31)}});
+    const auto doc = build(s, idsOf(s));
+    ASSERT_EQ(doc.pageCount, 2);
+    const QImage alone[] = {platform::renderPage(*doc.pages, 0, 135), platform::renderPage(*doc.pages, 1, 135)};
+    platform::QtPrintService printing;
+    std::vector<QFuture<QImage>> renderings;
+    for (int i = 0; i < 8; ++i)
+        renderings.push_back(printing.renderPage(doc.pages, i % 2, 135));
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(test::await(renderings[std::size_t(i)]) == alone[i % 2]) << i;
+}
+
 TEST(PayslipDocument, PrintingSendsTheSamePagesToThePrinter) {
     auto s = summaryOf(62, {{worker(1, "An"), fullDays(62)}});
     const auto doc = build(s, {1});

@@ -27,6 +27,11 @@ Item {
 
     MessageBar { id: messageBar }
 
+    SignalSpy {
+        id: imageSpy
+        signalName: "visibleChanged"
+    }
+
     TestCase {
         id: testCase
         name: "PayslipPreview"
@@ -161,6 +166,25 @@ Item {
             // Back to the whole page.
             mouseClick(part(preview, "preview-fit-page"))
             verifyWholeInView(preview)
+        }
+
+        function test_a_finer_picture_that_fails_leaves_the_page_shown() {
+            const preview = openPreview()
+            const image = part(preview, "preview-page-image")
+            imageSpy.target = image
+            imageSpy.clear()
+            TestSupport.takeRenderCalls()
+            TestSupport.failNextRenders(1)
+            mouseClick(part(preview, "preview-fit-width"))
+            // (The calls are gathered: tryVerify asks once more after success.)
+            let calls = []
+            tryVerify(() => (calls = calls.concat(TestSupport.takeRenderCalls())).length === 1, 5000)
+            // The next zoom asks again, and gets it; the page never went away.
+            mouseClick(part(preview, "preview-zoom-in"))
+            tryVerify(() => image.sourceSize.width > 1116, 10000)
+            compare(imageSpy.count, 0)
+            verify(image.visible)
+            verify(!findChild(preview, "preview-failed").visible)
         }
 
         function test_fitting_to_the_width_fills_the_width() {
