@@ -50,7 +50,7 @@ target_link_libraries(money_tests PRIVATE dx_attendance dx_app Qt6::Test)
 
 # The payslip PDF, read back with poppler-utils; painting text needs a
 # QGuiApplication, so these have their own main.
-dx_gtest_own_main(payslip_tests payroll/payslip_document_test.cpp payroll/pdf_raster_test.cpp
+dx_gtest_own_main(payslip_tests payroll/payslip_document_test.cpp payroll/page_render_test.cpp
   payroll/gui_test_main.cpp)
 target_link_libraries(payslip_tests PRIVATE dx_payroll)
 

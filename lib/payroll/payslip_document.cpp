@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -69,93 +70,131 @@ QString periodText(const PeriodSummary& s) {
     return shortOf(s.start) + QStringLiteral(" - ") + shortOf(s.end);
 }
 
-// Point coordinates on a device of any resolution. Fonts are sized in
-// points against the device itself, so text is measured at full resolution.
-class Sheet {
+// A text style of the document: its size in points, weight and colour,
+// and its line height in points as measured at the layout's resolution.
+struct Style {
+    double points = 0;
+    bool bold = false;
+    QColor colour;
+    double lineHeight = 0;
+};
+
+QFont fontOf(const QString& family, double points, bool bold) {
+    QFont f(family);
+    f.setPointSizeF(points);
+    f.setWeight(bold ? QFont::Bold : QFont::Normal);
+    return f;
+}
+
+// Text measured on the device the layout is made for, in points. Only used
+// while the layout is made.
+class Measure {
 public:
-    Sheet(QPaintDevice& device, QString family)
+    Measure(const QPaintDevice& device, QString family)
         : device_(device), family_(std::move(family)), k_(device.logicalDpiY() / 72.0) {}
 
-    struct Style {
-        QFont font;
-        QColor colour;
-        double lineHeight;
-    };
     Style style(double points, bool bold, const QColor& colour) const {
-        QFont f(family_);
-        f.setPointSizeF(points);
-        f.setWeight(bold ? QFont::Bold : QFont::Normal);
-        return {f, colour, QFontMetricsF(f, &device_).height() / k_};
+        return {points, bold, colour, QFontMetricsF(fontOf(family_, points, bold), &device_).height() / k_};
     }
-    double width(const Style& s, const QString& text) const {
-        return QFontMetricsF(s.font, &device_).horizontalAdvance(text) / k_;
-    }
+    double width(const Style& s, const QString& text) const { return metrics(s).horizontalAdvance(text) / k_; }
     QString elided(const Style& s, const QString& text, double width) const {
-        return QFontMetricsF(s.font, &device_).elidedText(text, Qt::ElideRight, width * k_);
+        return metrics(s).elidedText(text, Qt::ElideRight, width * k_);
     }
     double wrappedHeight(const Style& s, const QString& text, double width) const {
         const QRectF box(0, 0, width * k_, 1e9);
-        return QFontMetricsF(s.font, &device_).boundingRect(box, kWrap, text).height() / k_;
+        return metrics(s).boundingRect(box, Qt::TextWordWrap, text).height() / k_;
     }
 
-    void setPainter(QPainter* painter) { painter_ = painter; }
+private:
+    QFontMetricsF metrics(const Style& s) const { return {fontOf(family_, s.points, s.bold), &device_}; }
+
+    const QPaintDevice& device_;
+    QString family_;
+    double k_;
+};
+
+// Point coordinates on the painter's device. The drawing is made in the
+// units of the layout's resolution, and scaled to the device's own: the
+// fonts are sized so that they come out at the size they were measured at,
+// so a page looks the same on every device.
+class Sheet {
+public:
+    Sheet(QPainter& painter, QString family, double layoutDpi)
+        : painter_(painter), family_(std::move(family)), k_(layoutDpi / 72.0) {
+        const QPaintDevice* device = painter.device();
+        fontScale_ = layoutDpi / device->logicalDpiY();
+        const double sx = device->logicalDpiX() / layoutDpi, sy = device->logicalDpiY() / layoutDpi;
+        if (sx != 1 || sy != 1) {
+            before_ = painter.worldTransform();
+            scaled_ = true;
+            painter.scale(sx, sy);
+        }
+    }
+    // The painter's transform is as it was; its pen, brush and font are those
+    // of the last drawing.
+    ~Sheet() {
+        if (scaled_)
+            painter_.setWorldTransform(before_);
+    }
+    Sheet(const Sheet&) = delete;
+    Sheet& operator=(const Sheet&) = delete;
+
     void text(const QRectF& r, const Style& s, int flags, const QString& text) {
-        painter_->setFont(s.font);
-        painter_->setPen(s.colour);
-        painter_->drawText(device(r), flags, text);
+        painter_.setFont(fontOf(family_, s.points * fontScale_, s.bold));
+        painter_.setPen(s.colour);
+        painter_.drawText(device(r), flags, text);
     }
     // Wrapped inside r; with cut, what does not fit is cut off at its edges.
     void wrappedText(const QRectF& r, const Style& s, int flags, const QString& text, bool cut) {
         if (!cut)
             return this->text(r, s, flags | kWrap, text);
-        painter_->save();
-        painter_->setClipRect(device(r));
+        painter_.save();
+        painter_.setClipRect(device(r));
         this->text(r, s, flags | kWrap, text);
-        painter_->restore();
+        painter_.restore();
     }
     void fill(const QRectF& r, const QColor& colour, double radius = 0) {
-        painter_->setPen(Qt::NoPen);
-        painter_->setBrush(colour);
+        painter_.setPen(Qt::NoPen);
+        painter_.setBrush(colour);
         if (radius > 0)
-            painter_->drawRoundedRect(device(r), radius * k_, radius * k_);
+            painter_.drawRoundedRect(device(r), radius * k_, radius * k_);
         else
-            painter_->drawRect(device(r));
-        painter_->setBrush(Qt::NoBrush);
+            painter_.drawRect(device(r));
+        painter_.setBrush(Qt::NoBrush);
     }
     void frame(const QRectF& r, const QColor& colour, double lineWidth) {
-        painter_->setPen(QPen(colour, lineWidth * k_));
-        painter_->setBrush(Qt::NoBrush);
-        painter_->drawRect(device(r));
+        painter_.setPen(QPen(colour, lineWidth * k_));
+        painter_.setBrush(Qt::NoBrush);
+        painter_.drawRect(device(r));
     }
     void line(double x1, double y1, double x2, double y2, const QColor& colour, double lineWidth) {
-        painter_->setPen(QPen(colour, lineWidth * k_));
-        painter_->drawLine(QPointF(x1 * k_, y1 * k_), QPointF(x2 * k_, y2 * k_));
+        painter_.setPen(QPen(colour, lineWidth * k_));
+        painter_.drawLine(QPointF(x1 * k_, y1 * k_), QPointF(x2 * k_, y2 * k_));
     }
-    void image(const QRectF& r, const QImage& image) { painter_->drawImage(device(r), image); }
+    void image(const QRectF& r, const QImage& image) { painter_.drawImage(device(r), image); }
 
 private:
     static constexpr int kWrap = Qt::TextWordWrap;
     QRectF device(const QRectF& r) const { return {r.x() * k_, r.y() * k_, r.width() * k_, r.height() * k_}; }
 
-    QPaintDevice& device_;
+    QPainter& painter_;
     QString family_;
     double k_;
-    QPainter* painter_ = nullptr;
+    double fontScale_ = 1;
+    QTransform before_;
+    bool scaled_ = false;
 };
 
 // The text styles of the document.
 struct Styles {
-    explicit Styles(const Sheet& sheet)
-        : title(sheet.style(18, true, kInk)), siteName(sheet.style(11, true, kAccent)),
-          period(sheet.style(10, false, kGrey)), boxLabel(sheet.style(8, true, kGrey)),
-          boxValue(sheet.style(11, true, kInk)), weights(sheet.style(9, false, kGrey)),
-          cell(sheet.style(9, false, kInk)), cellUnits(sheet.style(9, true, kAccent)),
-          headCell(sheet.style(9, true, Qt::white)), empty(sheet.style(10, false, kGrey)),
-          totalLabel(sheet.style(10, false, kInk)), totalValue(sheet.style(10, true, kInk)),
-          bandLabel(sheet.style(12, true, Qt::white)), bandValue(sheet.style(14, true, Qt::white)),
-          signTitle(sheet.style(10, true, kInk)), signHint(sheet.style(8, false, kGrey)),
-          footer(sheet.style(8, false, kGrey)) {}
-    Sheet::Style title, siteName, period, boxLabel, boxValue, weights, cell, cellUnits, headCell, empty, totalLabel,
+    explicit Styles(const Measure& m)
+        : title(m.style(18, true, kInk)), siteName(m.style(11, true, kAccent)), period(m.style(10, false, kGrey)),
+          boxLabel(m.style(8, true, kGrey)), boxValue(m.style(11, true, kInk)), weights(m.style(9, false, kGrey)),
+          cell(m.style(9, false, kInk)), cellUnits(m.style(9, true, kAccent)), headCell(m.style(9, true, Qt::white)),
+          empty(m.style(10, false, kGrey)), totalLabel(m.style(10, false, kInk)), totalValue(m.style(10, true, kInk)),
+          bandLabel(m.style(12, true, Qt::white)), bandValue(m.style(14, true, Qt::white)),
+          signTitle(m.style(10, true, kInk)), signHint(m.style(8, false, kGrey)), footer(m.style(8, false, kGrey)) {}
+    Style title, siteName, period, boxLabel, boxValue, weights, cell, cellUnits, headCell, empty, totalLabel,
         totalValue, bandLabel, bandValue, signTitle, signHint, footer;
 };
 
@@ -173,36 +212,74 @@ struct PlacedBlock {
     double top;
 };
 
-// One worker's payslip: its header data, its body blocks and, after
-// layout, its pages.
+// One worker's payslip: its header's values as shown, its body blocks and
+// its pages.
 struct Section {
     const WorkerPaySummary* worker = nullptr;
+    std::array<QString, 3> boxValues;
     std::vector<Block> blocks;
     std::vector<std::vector<PlacedBlock>> pages;
 };
 
-class PayslipLayout {
+// The whole document laid out once, on the device the PDF is written to;
+// it then paints any page onto any device. Holds copies of all it shows.
+class PayslipLayout final : public platform::PagedDrawing {
 public:
-    PayslipLayout(Sheet& sheet, const PeriodSummary& summary, const QImage& logo)
-        : sheet_(sheet), s_(sheet), summary_(summary), logo_(logo), period_(periodText(summary)),
-          weightsText_(weightsText(summary.site)), cellPadding_(dataCellPadding(summary.markedDates.size())) {
+    PayslipLayout(const QPaintDevice& device, const PeriodSummary& summary, std::vector<WorkerPaySummary> selected,
+                  const QString& family, QImage logo)
+        : summary_(summary), selected_(std::move(selected)), family_(family), logo_(std::move(logo)),
+          layoutDpi_(device.logicalDpiY()), s_(Measure(device, family)), period_(periodText(summary_)),
+          weightsText_(weightsText(summary_.site)), cellPadding_(dataCellPadding(summary_.markedDates.size())) {
+        const Measure measure(device, family);
         headerHeight_ = titleHeight() + 6 + siteLineHeight() + 8 + boxHeight() + 6 + s_.weights.lineHeight + 10;
         footerHeight_ = 4 + s_.footer.lineHeight;
         bodyTop_ = kMarginTop + headerHeight_;
         bodyBottom_ = kPageHeight - kMarginBottom - footerHeight_ - 8;
         headRow_ = tableHeadRow();
+
+        periodLine_ = QStringLiteral("Kỳ lương  ") + period_;
+        periodWidth_ = measure.width(s_.period, periodLine_) + 1;
+        siteNameShown_ = measure.elided(s_.siteName, summary_.site.name, siteNameWidth());
+
+        sections_.reserve(selected_.size());
+        for (const auto& worker : selected_) {
+            sections_.push_back(layOut(measure, worker));
+            for (std::size_t p = 0; p < sections_.back().pages.size(); ++p)
+                pages_.push_back({sections_.size() - 1, p});
+        }
     }
 
-    // First pass: the blocks of every section and their pages.
-    Section layOut(const WorkerPaySummary& worker) const {
+    int pageCount() const override { return int(pages_.size()); }
+    QSizeF pageSize(int) const override { return {kPageWidth, kPageHeight}; }
+
+    void paintPage(QPainter& painter, int pageIndex) const override {
+        if (pageIndex < 0 || pageIndex >= pageCount())
+            return;
+        const auto [sectionIndex, local] = pages_[std::size_t(pageIndex)];
+        const Section& section = sections_[sectionIndex];
+        painter.setRenderHint(QPainter::Antialiasing);
+        Sheet sheet(painter, family_, layoutDpi_);
+        paintHeader(sheet, section);
+        for (const auto& placed : section.pages[local])
+            placed.block->paint(sheet, placed.top);
+        paintFooter(sheet, *section.worker, pageIndex + 1, pageCount());
+    }
+
+private:
+    // The blocks of a worker's payslip and its pages.
+    Section layOut(const Measure& measure, const WorkerPaySummary& worker) const {
         Section section;
         section.worker = &worker;
+        const QString values[] = {worker.worker.fullName, worker.worker.role,
+                                  format::moneyText(worker.worker.dailyRate)};
+        for (int c = 0; c < 3; ++c)
+            section.boxValues[std::size_t(c)] = measure.elided(s_.boxValue, values[c], boxColumnTextWidth(c));
         if (summary_.markedDates.isEmpty()) {
             section.blocks.push_back(emptyPeriodLine());
         } else {
             section.blocks.push_back(headRow_);
             for (qsizetype i = 0; i < summary_.markedDates.size(); ++i)
-                section.blocks.push_back(tableRow(worker, i));
+                section.blocks.push_back(tableRow(measure, worker, i));
         }
         section.blocks.push_back(totalsLines(worker));
         section.blocks.push_back(netPayBand(worker));
@@ -211,19 +288,6 @@ public:
         return section;
     }
 
-    // Second pass: paints the pages of a section, numbered from firstPage of total.
-    void paint(QPdfWriter& writer, const Section& section, int firstPage, int total, bool newPageFirst) {
-        for (std::size_t p = 0; p < section.pages.size(); ++p) {
-            if (newPageFirst || p > 0)
-                writer.newPage();
-            paintHeader(*section.worker);
-            for (const auto& placed : section.pages[p])
-                placed.block->paint(sheet_, placed.top);
-            paintFooter(*section.worker, firstPage + int(p), total);
-        }
-    }
-
-private:
     static QString weightsText(const db::SiteRecord& site) {
         using format::numberText;
         return QStringLiteral("Công mỗi ca    Sáng ") + numberText(site.morningWeight) +
@@ -235,6 +299,12 @@ private:
     double titleHeight() const { return std::max(kLogoBoxHeight, s_.title.lineHeight); }
     double siteLineHeight() const { return std::max(s_.siteName.lineHeight, s_.period.lineHeight); }
     double boxHeight() const { return 7 + s_.boxLabel.lineHeight + 2 + s_.boxValue.lineHeight + 7; }
+    double siteNameWidth() const { return kContentWidth - periodWidth_ - 12; }
+
+    // The worker box: three columns in the proportions 8 : 6 : 6.
+    static constexpr double kBoxShares[] = {8, 6, 6};
+    static double boxColumnWidth(int c) { return (kContentWidth - 20) * kBoxShares[c] / 20; }
+    static double boxColumnTextWidth(int c) { return boxColumnWidth(c) - 12; }
 
     void paginate(Section& section) const {
         section.pages.emplace_back();
@@ -256,65 +326,54 @@ private:
         }
     }
 
-    void paintHeader(const WorkerPaySummary& worker) {
+    void paintHeader(Sheet& sheet, const Section& section) const {
         constexpr double left = kMarginLeft, width = kContentWidth;
         double y = kMarginTop;
 
         const double titleH = titleHeight();
-        sheet_.text({left, y, width - kLogoBoxWidth - 8, titleH}, s_.title, Qt::AlignLeft | Qt::AlignVCenter,
-                    QStringLiteral("PHIẾU LƯƠNG CÔNG NHÂN"));
+        sheet.text({left, y, width - kLogoBoxWidth - 8, titleH}, s_.title, Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("PHIẾU LƯƠNG CÔNG NHÂN"));
         if (!logo_.isNull()) {
             const QSizeF fitted = QSizeF(logo_.size()).scaled(kLogoBoxWidth, kLogoBoxHeight, Qt::KeepAspectRatio);
-            sheet_.image({left + width - fitted.width(), y + (titleH - fitted.height()) / 2, fitted.width(),
-                          fitted.height()},
-                         logo_);
+            sheet.image({left + width - fitted.width(), y + (titleH - fitted.height()) / 2, fitted.width(),
+                         fitted.height()},
+                        logo_);
         }
         y += titleH + 6;
 
         const double siteH = siteLineHeight();
-        const QString period = QStringLiteral("Kỳ lương  ") + period_;
-        const double periodW = sheet_.width(s_.period, period) + 1;
-        const double nameW = width - periodW - 12;
-        sheet_.text({left, y, nameW, siteH}, s_.siteName, Qt::AlignLeft | Qt::AlignVCenter,
-                    sheet_.elided(s_.siteName, summary_.site.name, nameW));
-        sheet_.text({left + width - periodW, y, periodW, siteH}, s_.period, Qt::AlignRight | Qt::AlignVCenter, period);
+        sheet.text({left, y, siteNameWidth(), siteH}, s_.siteName, Qt::AlignLeft | Qt::AlignVCenter, siteNameShown_);
+        sheet.text({left + width - periodWidth_, y, periodWidth_, siteH}, s_.period, Qt::AlignRight | Qt::AlignVCenter,
+                   periodLine_);
         y += siteH + 8;
 
         const double boxH = boxHeight();
-        sheet_.fill({left, y, width, boxH}, kBoxShade, 4);
-        const struct {
-            double share;
-            QString label, value;
-        } columns[] = {
-            {8, QStringLiteral("HỌ VÀ TÊN"), worker.worker.fullName},
-            {6, QStringLiteral("VỊ TRÍ"), worker.worker.role},
-            {6, QStringLiteral("ĐƠN GIÁ / CÔNG"), format::moneyText(worker.worker.dailyRate)},
-        };
-        const double innerW = width - 20;
+        sheet.fill({left, y, width, boxH}, kBoxShade, 4);
+        static const QString labels[] = {QStringLiteral("HỌ VÀ TÊN"), QStringLiteral("VỊ TRÍ"),
+                                         QStringLiteral("ĐƠN GIÁ / CÔNG")};
         double x = left + 10;
-        for (const auto& column : columns) {
-            const double w = innerW * column.share / 20;
-            const double textW = w - 12;
-            sheet_.text({x, y + 7, textW, s_.boxLabel.lineHeight}, s_.boxLabel, Qt::AlignLeft | Qt::AlignVCenter,
-                        column.label);
-            sheet_.text({x, y + 7 + s_.boxLabel.lineHeight + 2, textW, s_.boxValue.lineHeight}, s_.boxValue,
-                        Qt::AlignLeft | Qt::AlignVCenter, sheet_.elided(s_.boxValue, column.value, textW));
-            x += w;
+        for (int c = 0; c < 3; ++c) {
+            const double textW = boxColumnTextWidth(c);
+            sheet.text({x, y + 7, textW, s_.boxLabel.lineHeight}, s_.boxLabel, Qt::AlignLeft | Qt::AlignVCenter,
+                       labels[c]);
+            sheet.text({x, y + 7 + s_.boxLabel.lineHeight + 2, textW, s_.boxValue.lineHeight}, s_.boxValue,
+                       Qt::AlignLeft | Qt::AlignVCenter, section.boxValues[std::size_t(c)]);
+            x += boxColumnWidth(c);
         }
         y += boxH + 6;
 
-        sheet_.text({left, y, width, s_.weights.lineHeight}, s_.weights, Qt::AlignLeft | Qt::AlignVCenter,
-                    weightsText_);
+        sheet.text({left, y, width, s_.weights.lineHeight}, s_.weights, Qt::AlignLeft | Qt::AlignVCenter,
+                   weightsText_);
     }
 
-    void paintFooter(const WorkerPaySummary& worker, int page, int total) {
+    void paintFooter(Sheet& sheet, const WorkerPaySummary& worker, int page, int total) const {
         const double top = kPageHeight - kMarginBottom - footerHeight_;
-        sheet_.line(kMarginLeft, top, kMarginLeft + kContentWidth, top, kGridColour, 0.5);
+        sheet.line(kMarginLeft, top, kMarginLeft + kContentWidth, top, kGridColour, 0.5);
         const QRectF text(kMarginLeft, top + 4, kContentWidth, s_.footer.lineHeight);
-        sheet_.text(text, s_.footer, Qt::AlignLeft | Qt::AlignVCenter,
-                    QStringLiteral("Mã nhân công ") + QString::number(worker.worker.id));
-        sheet_.text(text, s_.footer, Qt::AlignRight | Qt::AlignVCenter,
-                    QStringLiteral("Trang %1 / %2").arg(page).arg(total));
+        sheet.text(text, s_.footer, Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("Mã nhân công ") + QString::number(worker.worker.id));
+        sheet.text(text, s_.footer, Qt::AlignRight | Qt::AlignVCenter,
+                   QStringLiteral("Trang %1 / %2").arg(page).arg(total));
     }
 
     // The x of each column's left edge, and the last column's width.
@@ -350,7 +409,7 @@ private:
         return b;
     }
 
-    Block tableRow(const WorkerPaySummary& worker, qsizetype index) const {
+    Block tableRow(const Measure& measure, const WorkerPaySummary& worker, qsizetype index) const {
         const QString& date = summary_.markedDates.at(index);
         const auto found = worker.marks.constFind(date);
         const attendance::AttendanceMark mark = found != worker.marks.cend() ? *found : attendance::AttendanceMark{};
@@ -366,7 +425,7 @@ private:
             note,
         };
         const double textW = noteWidth() - 2 * kCellSideMargin;
-        const double noteH = note.isEmpty() ? 0 : sheet_.wrappedHeight(s_.cell, note, textW);
+        const double noteH = note.isEmpty() ? 0 : measure.wrappedHeight(s_.cell, note, textW);
         const double maxNoteH = kMaxNoteLines * s_.cell.lineHeight;
         const double textH = std::clamp(noteH, s_.cell.lineHeight, maxNoteH);
         // A note that is cut shows its beginning.
@@ -475,15 +534,23 @@ private:
         return b;
     }
 
-    Sheet& sheet_;
+    PeriodSummary summary_;
+    std::vector<WorkerPaySummary> selected_;
+    QString family_;
+    QImage logo_;
+    double layoutDpi_;
     Styles s_;
-    const PeriodSummary& summary_;
-    const QImage& logo_;
     QString period_;
     QString weightsText_;
     double cellPadding_;
     double headerHeight_ = 0, footerHeight_ = 0, bodyTop_ = 0, bodyBottom_ = 0;
     Block headRow_;
+    QString periodLine_;
+    double periodWidth_ = 0;
+    QString siteNameShown_;
+    std::vector<Section> sections_;
+    // Per page of the file: its section and its page within the section.
+    std::vector<std::pair<std::size_t, std::size_t>> pages_;
 };
 
 QByteArray readAsset(const QString& path) {
@@ -567,37 +634,29 @@ PayslipDocument assemblePayslipDocument(const PeriodSummary& summary, const std:
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    int pageCount = 0;
+    std::shared_ptr<const PayslipLayout> pages;
     {
         QPdfWriter writer(&buffer);
         writer.setTitle(QStringLiteral("Phiếu lương công nhân - ") + summary.site.name);
         writer.setCreator(QStringLiteral("Dorvanex"));
         writer.setPageLayout(QPageLayout(QPageSize(QSizeF(kPageWidth, kPageHeight), QPageSize::Point),
                                          QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
-
-        Sheet sheet(writer, assets.fontFamily);
-        PayslipLayout layout(sheet, summary, logo);
-        std::vector<Section> sections;
-        sections.reserve(selected.size());
-        for (const auto& worker : selected) {
-            sections.push_back(layout.layOut(worker));
-            pageCount += int(sections.back().pages.size());
-        }
+        // Laid out once, measured on the writer; the same pages go to the
+        // screen and the printer.
+        pages = std::make_shared<const PayslipLayout>(writer, summary, selected, assets.fontFamily, logo);
 
         QPainter painter;
         if (!painter.begin(&writer))
             throw std::runtime_error("The PDF writer did not start");
-        painter.setRenderHint(QPainter::Antialiasing);
-        sheet.setPainter(&painter);
-        int page = 1;
-        for (const auto& section : sections) {
-            layout.paint(writer, section, page, pageCount, page > 1);
-            page += int(section.pages.size());
+        for (int page = 0; page < pages->pageCount(); ++page) {
+            if (page > 0)
+                writer.newPage();
+            pages->paintPage(painter, page);
         }
         if (!painter.end())
             throw std::runtime_error("The PDF writer did not finish");
     }
-    return {bytes, pageCount, payslipFileName(summary, selected)};
+    return {bytes, pages->pageCount(), payslipFileName(summary, selected), pages};
 }
 
 QFuture<PayslipDocument> buildPayslipDocument(const PeriodSummary& summary, const QSet<qint64>& workerIds) {

@@ -3,6 +3,7 @@
 // starting on a new A4 page and running over as many pages as it needs, with
 // the page numbers counted over the whole file.
 #include "payroll/period_summary.h"
+#include "platform/printing.h"
 
 #include <QByteArray>
 #include <QFuture>
@@ -20,6 +21,9 @@ struct PayslipDocument {
     QByteArray bytes;
     int pageCount = 0;
     QString fileName;
+    // The pages as laid out for the file, to be painted again on the screen
+    // or a printer.
+    platform::PagedDrawingPtr pages;
 };
 
 // What the assembly draws with: the fonts' family (already registered with
@@ -45,7 +49,8 @@ PayslipAssets loadPayslipAssets();
 // PNG; throws FormatError with kLogoUnreadableMessage when that fails.
 QByteArray prepareLogo(const QByteArray& imageBytes);
 
-// Lays out and paints the pages. Any thread (a QGuiApplication must exist).
+// Lays out the pages once and paints them into the PDF. Any thread (a
+// QGuiApplication must exist).
 PayslipDocument assemblePayslipDocument(const PeriodSummary& summary, const std::vector<WorkerPaySummary>& selected,
                                         const PayslipAssets& assets);
 

@@ -2,79 +2,72 @@
 
 #include "platform/dialog_result.h"
 
-#include <QBuffer>
 #include <QPainter>
-#include <QPdfDocument>
-#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <qcoro/qcorofuture.h>
-
 #include <algorithm>
-#include <memory>
+#include <cmath>
 #include <stdexcept>
 
 namespace dx::platform {
 
-namespace {
-
-// Printing pictures finer than this adds size, not sharpness.
-constexpr double kMaxPrintDpi = 300;
-
-// Loads from memory; a buffer is read at once, so the status is final on return.
-class LoadedPdf {
-public:
-    explicit LoadedPdf(const QByteArray& pdf) : bytes_(pdf), buffer_(&bytes_) {
-        buffer_.open(QIODevice::ReadOnly);
-        document_.load(&buffer_);
-    }
-    bool ready() const { return document_.status() == QPdfDocument::Status::Ready; }
-    QPdfDocument& document() { return document_; }
-
-private:
-    QByteArray bytes_;
-    QBuffer buffer_;
-    QPdfDocument document_;
-};
-
-} // namespace
-
-QImage rasterisePdfPage(const QByteArray& pdf, int pageIndex, double dpi) {
-    LoadedPdf loaded(pdf);
-    if (!loaded.ready() || pageIndex < 0 || pageIndex >= loaded.document().pageCount())
-        throw std::runtime_error("Cannot read the PDF page");
-    const QSizeF points = loaded.document().pagePointSize(pageIndex);
-    const QSize pixels = (points * (dpi / 72.0)).toSize();
-    const QImage page = loaded.document().render(pageIndex, pixels);
-    if (page.isNull())
-        throw std::runtime_error("Cannot render the PDF page");
-    QImage onWhite(page.size(), QImage::Format_RGB32);
-    onWhite.fill(Qt::white);
-    QPainter painter(&onWhite);
-    painter.drawImage(0, 0, page);
+QImage renderPage(const PagedDrawing& document, int pageIndex, double dpi) {
+    if (pageIndex < 0 || pageIndex >= document.pageCount())
+        throw std::runtime_error("No such page");
+    const int dots = std::max(1, int(std::lround(dpi)));
+    const QSize pixels = (document.pageSize(pageIndex) * (dots / 72.0)).toSize();
+    if (pixels.isEmpty())
+        throw std::runtime_error("The page is empty");
+    QImage image(pixels, QImage::Format_RGB32);
+    if (image.isNull())
+        throw std::runtime_error("No memory for the page picture");
+    // The painter sizes the page by the image's resolution.
+    const int dotsPerMeter = int(std::lround(dots / 0.0254));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    document.paintPage(painter, pageIndex);
     painter.end();
-    return onWhite;
+    return image;
 }
 
-int pdfPageCount(const QByteArray& pdf) {
-    LoadedPdf loaded(pdf);
-    return loaded.ready() ? loaded.document().pageCount() : 0;
+void printPages(QPrinter& printer, const PagedDrawing& document) {
+    const int count = document.pageCount();
+    int first = 0, last = count - 1;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        first = std::min(printer.fromPage(), count) - 1;
+        last = std::clamp(printer.toPage() > 0 ? printer.toPage() : count, first + 1, count) - 1;
+    }
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw std::runtime_error("Cannot start printing");
+    for (int page = first; page <= last; ++page) {
+        if (page > first)
+            printer.newPage();
+        document.paintPage(painter, page);
+    }
+    painter.end();
 }
 
-QFuture<QImage> QtPrintService::rasterisePage(QByteArray pdf, int pageIndex, double dpi) {
-    return QtConcurrent::run([pdf = std::move(pdf), pageIndex, dpi](QPromise<QImage>& promise) {
+QFuture<QImage> QtPrintService::renderPage(PagedDrawingPtr document, int pageIndex, double dpi) {
+    return QtConcurrent::run([document = std::move(document), pageIndex, dpi](QPromise<QImage>& promise) {
         try {
-            promise.addResult(rasterisePdfPage(pdf, pageIndex, dpi));
+            if (!document)
+                throw std::runtime_error("No document");
+            promise.addResult(platform::renderPage(*document, pageIndex, dpi));
         } catch (...) {
             promise.setException(std::current_exception());
         }
     });
 }
 
-QCoro::Task<> QtPrintService::printPdf(QByteArray pdf, QString jobName) {
+QCoro::Task<> QtPrintService::print(PagedDrawingPtr document, QString jobName) {
+    if (!document || document->pageCount() == 0)
+        throw std::runtime_error("No document to print");
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(jobName);
     printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20),
@@ -91,27 +84,7 @@ QCoro::Task<> QtPrintService::printPdf(QByteArray pdf, QString jobName) {
     const int result = co_await choosing;
     if (result != QDialog::Accepted)
         co_return;
-
-    const int count = pdfPageCount(pdf);
-    if (count == 0)
-        throw std::runtime_error("Cannot read the PDF");
-    int first = 0, last = count - 1;
-    if (printer->printRange() == QPrinter::PageRange && printer->fromPage() > 0) {
-        first = std::min(printer->fromPage(), count) - 1;
-        last = std::clamp(printer->toPage() > 0 ? printer->toPage() : count, first + 1, count) - 1;
-    }
-    const double dpi = std::min<double>(printer->resolution(), kMaxPrintDpi);
-    QPainter painter;
-    if (!painter.begin(printer.get()))
-        throw std::runtime_error("Cannot start printing");
-    for (int page = first; page <= last; ++page) {
-        auto rendering = rasterisePage(pdf, page, dpi);
-        const QImage picture = co_await rendering;
-        if (page > first)
-            printer->newPage();
-        painter.drawImage(printer->paperRect(QPrinter::DevicePixel), picture);
-    }
-    painter.end();
+    printPages(*printer, *document);
 }
 
 } // namespace dx::platform

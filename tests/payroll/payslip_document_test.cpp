@@ -2,8 +2,11 @@
 
 #include "app/formatting.h"
 #include "payroll_fixture.h"
+#include "platform/printing.h"
 
 #include <QImage>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -81,7 +84,8 @@ public:
         file.write(pdf);
     }
     QString run(const QString& program, QStringList args) const {
-        args.append(path_);
+        if (program != "pdftoppm")
+            args.append(path_);
         if (program == "pdftotext")
             args.append("-");
         QProcess p;
@@ -94,6 +98,13 @@ public:
         return page ? run("pdftotext", {"-f", QString::number(page), "-l", QString::number(page)})
                     : run("pdftotext", {});
     }
+    // Page `page` (from 1) as poppler pictures it at dpi dots per inch.
+    QImage picture(int page, int dpi) const {
+        const QString root = dir_.filePath(QStringLiteral("page"));
+        run("pdftoppm", {"-png", "-singlefile", "-r", QString::number(dpi), "-f", QString::number(page), "-l",
+                         QString::number(page), path_, root});
+        return QImage(root + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+    }
     // The value of one "Name: value" line of pdfinfo.
     QString info(const QString& name) const {
         const QRegularExpression line(QStringLiteral("^%1:\\s*(.*)$").arg(name), QRegularExpression::MultilineOption);
@@ -104,6 +115,38 @@ private:
     QTemporaryDir dir_;
     QString path_;
 };
+
+// How two pictures of one page compare, over the area both cover: the share
+// of pixels whose grey differs from that of every pixel around the same
+// place in the other by more than edge smoothing explains (text may sit a
+// fraction of a pixel apart), and the share of inked pixels in the first.
+struct PictureComparison {
+    double differing = 0;
+    double inked = 0;
+};
+
+PictureComparison compare(const QImage& a, const QImage& b) {
+    const int w = std::min(a.width(), b.width()), h = std::min(a.height(), b.height());
+    auto grey = [](const QImage& image, int x, int y) {
+        return qGray(reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]);
+    };
+    qint64 differing = 0, inked = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int ga = grey(a, x, y);
+            inked += ga < 160;
+            bool matched = false;
+            for (int dy = -1; dy <= 1 && !matched; ++dy)
+                for (int dx = -1; dx <= 1 && !matched; ++dx) {
+                    const int bx = x + dx, by = y + dy;
+                    matched = bx >= 0 && by >= 0 && bx < w && by < h && std::abs(ga - grey(b, bx, by)) <= 96;
+                }
+            differing += !matched;
+        }
+    }
+    const double area = double(w) * h;
+    return {differing / area, inked / area};
+}
 
 void expectContainsAll(const QString& text, const QStringList& pieces) {
     for (const auto& piece : pieces)
@@ -284,4 +327,82 @@ TEST(PayslipDocument, TheLogoGoesIn384PixelsWide) {
 TEST(PayslipDocument, AnUnreadableLogoFailsWithItsMessage) {
     for (const QByteArray& bytes : {QByteArray(), QByteArray("not an image at all")})
         test::expectFailure([&] { prepareLogo(bytes); }, "Không đọc được logo trên phiếu lương.");
+}
+
+TEST(PayslipDocument, ThePreviewPicturesTheSamePagesAsTheFile) {
+    DateMarks an = fullDays(31);
+    an.insert("2024-05-02", {true, false, false, QStringLiteral("Mưa to, nghỉ buổi chiều và làm bù vào tối thứ bảy tuần sau")});
+    auto s = summaryOf(62, {{worker(7, "Nguyễn Văn An"), an}, {worker(9, "Trần Thị Bình", 350000), {}}},
+                       {item("ADVANCE", 500000)});
+    const auto doc = build(s, idsOf(s));
+    ASSERT_TRUE(doc.pages);
+    ASSERT_EQ(doc.pages->pageCount(), doc.pageCount);
+    const Poppler pdf(doc.bytes);
+    for (int page = 0; page < doc.pageCount; ++page) {
+        SCOPED_TRACE(page);
+        const QImage shown = platform::renderPage(*doc.pages, page, 135);
+        const QImage file = pdf.picture(page + 1, 135);
+        ASSERT_FALSE(file.isNull());
+        EXPECT_LE(std::abs(shown.width() - file.width()), 1);
+        EXPECT_LE(std::abs(shown.height() - file.height()), 1);
+        const auto c = compare(shown, file);
+        EXPECT_GT(c.inked, 0.02);
+        EXPECT_LT(c.differing, 0.0005);
+    }
+    // The comparison tells pages apart.
+    const auto other = compare(platform::renderPage(*doc.pages, 0, 135), pdf.picture(2, 135));
+    EXPECT_GT(other.differing, 0.01);
+}
+
+TEST(PayslipDocument, PagesPaintedAtOnceOnSeveralThreadsComeOutTheSame) {
+    auto s = summaryOf(31, {{worker(1, "An"), fullDays(31)}, {worker(2, "Bình"), fullDays(31)}});
+    const auto doc = build(s, idsOf(s));
+    ASSERT_EQ(doc.pageCount, 2);
+    const QImage alone[] = {platform::renderPage(*doc.pages, 0, 135), platform::renderPage(*doc.pages, 1, 135)};
+    platform::QtPrintService printing;
+    std::vector<QFuture<QImage>> renderings;
+    for (int i = 0; i < 8; ++i)
+        renderings.push_back(printing.renderPage(doc.pages, i % 2, 135));
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(test::await(renderings[std::size_t(i)]) == alone[i % 2]) << i;
+}
+
+TEST(PayslipDocument, PrintingSendsTheSamePagesToThePrinter) {
+    auto s = summaryOf(62, {{worker(1, "An"), fullDays(62)}});
+    const auto doc = build(s, {1});
+    ASSERT_EQ(doc.pageCount, 2);
+    const Poppler file(doc.bytes);
+    QTemporaryDir dir;
+    // Prints through a printer that writes PDF; from 0 prints every page.
+    auto printed = [&](const QString& name, int from, int to) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(name));
+        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20),
+                                          QPageLayout::Millimeter));
+        printer.setFullPage(true);
+        if (from > 0) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(from, to);
+        }
+        platform::printPages(printer, *doc.pages);
+        QFile out(dir.filePath(name));
+        EXPECT_TRUE(out.open(QIODevice::ReadOnly));
+        return out.readAll();
+    };
+
+    const Poppler all(printed("all.pdf", 0, 0));
+    EXPECT_EQ(all.info("Pages"), "2");
+    EXPECT_TRUE(all.info("Page size").endsWith("(A4)"));
+    EXPECT_EQ(all.text(), file.text());
+    for (int page = 1; page <= 2; ++page) {
+        SCOPED_TRACE(page);
+        const auto c = compare(all.picture(page, 72), file.picture(page, 72));
+        EXPECT_GT(c.inked, 0.02);
+        EXPECT_LT(c.differing, 0.0005);
+    }
+
+    const Poppler second(printed("second.pdf", 2, 2));
+    EXPECT_EQ(second.info("Pages"), "1");
+    EXPECT_EQ(second.text(), file.text(2));
 }

@@ -67,7 +67,7 @@ public:
     // "<page index>@<dpi>" per rendering asked for, in order.
     QStringList rendered;
 
-    QFuture<QImage> rasterisePage(QByteArray pdf, int pageIndex, double dpi) override {
+    QFuture<QImage> renderPage(platform::PagedDrawingPtr document, int pageIndex, double dpi) override {
         rendered << QString::number(pageIndex) + QLatin1Char('@') + QString::number(dpi);
         if (failingRenders > 0) {
             --failingRenders;
@@ -77,11 +77,11 @@ public:
             promise.finish();
             return promise.future();
         }
-        return real_.rasterisePage(std::move(pdf), pageIndex, dpi);
+        return real_.renderPage(std::move(document), pageIndex, dpi);
     }
 
-    QCoro::Task<> printPdf(QByteArray pdf, QString jobName) override {
-        printed << jobName + QLatin1Char('|') + QString::number(platform::pdfPageCount(pdf));
+    QCoro::Task<> print(platform::PagedDrawingPtr document, QString jobName) override {
+        printed << jobName + QLatin1Char('|') + QString::number(document ? document->pageCount() : 0);
         if (holdPrints) {
             auto held = std::make_shared<QPromise<void>>();
             held->start();

@@ -72,10 +72,61 @@ Page {
 
             // Made anew for every page, so nothing of one page's view stays on the next.
             Repeater {
+                id: pages
                 model: [preview.pageIndex]
                 delegate: Item {
+                    id: pageArea
                     required property int modelData
                     anchors.fill: parent
+                    Component.onCompleted: screen.pageArea = pageArea
+                    Component.onDestruction: if (screen.pageArea === pageArea) screen.pageArea = null
+
+                    // Zoom: logical pixels per point of the page. A page opens whole
+                    // in the view ("page"); "width" fills the view's width; "" is the
+                    // user's own zoom.
+                    readonly property real margin: 10
+                    readonly property real pageWidth: preview.pageSize.width > 0 ? preview.pageSize.width : 595.2756
+                    readonly property real pageHeight: preview.pageSize.height > 0 ? preview.pageSize.height : 841.8898
+                    readonly property real fitPageZoom: Math.max(0.01, Math.min((pageView.width - 2 * margin) / pageWidth,
+                                                                                 (pageView.height - 2 * margin) / pageHeight))
+                    readonly property real fitWidthZoom: Math.max(0.01, (pageView.width - 2 * margin) / pageWidth)
+                    readonly property real minZoom: Math.min(fitPageZoom, 0.5)
+                    readonly property real maxZoom: 4
+                    property string fit: "page"
+                    property real ownZoom: 1
+                    readonly property real zoom: fit === "page" ? fitPageZoom : fit === "width" ? fitWidthZoom : ownZoom
+                    readonly property bool canZoomIn: zoom < maxZoom - 0.001
+                    readonly property bool canZoomOut: zoom > minZoom + 0.001
+
+                    // Changes the zoom keeping the point (px, py) of the view where it is.
+                    function zoomTo(newFit, newZoom, px, py) {
+                        const oldW = pageImage.width, oldH = pageImage.height
+                        const fx = oldW > 0 ? (pageView.contentX + px - pageImage.x) / oldW : 0.5
+                        const fy = oldH > 0 ? (pageView.contentY + py - pageImage.y) / oldH : 0.5
+                        ownZoom = newZoom
+                        fit = newFit
+                        pageView.contentX = Math.max(0, Math.min(pageView.contentWidth - pageView.width,
+                                                                 pageImage.x + fx * pageImage.width - px))
+                        pageView.contentY = Math.max(0, Math.min(pageView.contentHeight - pageView.height,
+                                                                 pageImage.y + fy * pageImage.height - py))
+                    }
+                    function zoomBy(factor, px, py) {
+                        const z = Math.max(minZoom, Math.min(maxZoom, zoom * factor))
+                        zoomTo("", z, px === undefined ? pageView.width / 2 : px, py === undefined ? pageView.height / 2 : py)
+                    }
+                    function zoomIn() { if (canZoomIn) zoomBy(1.25) }
+                    function zoomOut() { if (canZoomOut) zoomBy(1 / 1.25) }
+                    function fitPage() { zoomTo("page", zoom, pageView.width / 2, pageView.height / 2) }
+                    function fitWidth() { zoomTo("width", zoom, pageView.width / 2, 0) }
+
+                    // A picture as fine as the page is shown, made once the zoom has settled.
+                    readonly property real shownDpi: zoom * 72 * Screen.devicePixelRatio
+                    onShownDpiChanged: resolution.restart()
+                    Timer {
+                        id: resolution
+                        interval: 150
+                        onTriggered: preview.requestResolution(pageArea.shownDpi)
+                    }
 
                     LoadingView {
                         objectName: "preview-loading"
@@ -83,30 +134,41 @@ Page {
                         visible: preview.renderState === PayslipPreviewModel.Rendering
                     }
 
-                    // The page as wide as the area allows (up to a readable width); a
-                    // page taller than the area scrolls.
+                    // The page centred with a margin around it; larger than the view it scrolls.
                     Flickable {
                         id: pageView
+                        objectName: "preview-page-view"
                         anchors.fill: parent
                         visible: preview.renderState === PayslipPreviewModel.Ready
                         clip: true
-                        contentWidth: width
-                        contentHeight: Math.max(height, pageImage.height + 20)
+                        contentWidth: Math.max(width, pageImage.width + 2 * pageArea.margin)
+                        contentHeight: Math.max(height, pageImage.height + 2 * pageArea.margin)
                         boundsBehavior: Flickable.StopAtBounds
                         ScrollBar.vertical: ScrollBar {}
+                        ScrollBar.horizontal: ScrollBar {}
 
                         PageImage {
                             id: pageImage
                             objectName: "preview-page-image"
-                            readonly property real aspect: sourceSize.width > 0 ? sourceSize.height / sourceSize.width : 1.414
-                            width: Math.min(pageView.width - 20, 900)
-                            height: width * aspect
-                            x: (pageView.width - width) / 2
-                            y: Math.max(10, (pageView.height - height) / 2)
+                            width: pageArea.pageWidth * pageArea.zoom
+                            height: pageArea.pageHeight * pageArea.zoom
+                            x: (pageView.contentWidth - width) / 2
+                            y: (pageView.contentHeight - height) / 2
                             visible: pageView.visible
                             image: preview.pageImage
                             Accessible.role: Accessible.Graphic
                             Accessible.name: "Phiếu lương trang " + (modelData + 1)
+                        }
+
+                        // Ctrl + wheel zooms at the pointer.
+                        WheelHandler {
+                            objectName: "preview-wheel-zoom"
+                            acceptedModifiers: Qt.ControlModifier
+                            target: null
+                            onWheel: (event) => {
+                                const at = parent.mapToItem(pageView, point.position.x, point.position.y)
+                                pageArea.zoomBy(Math.pow(1.25, event.angleDelta.y / 120), at.x, at.y)
+                            }
                         }
                     }
 
@@ -124,11 +186,19 @@ Page {
             }
         }
 
+        // The page buttons in the middle, the zoom buttons at the right.
         RowLayout {
             objectName: "preview-page-bar"
-            Layout.alignment: Qt.AlignHCenter
+            Layout.fillWidth: true
+            Layout.leftMargin: 8
+            Layout.rightMargin: 8
             Layout.bottomMargin: 6
             spacing: 8
+
+            Item {
+                Layout.fillWidth: true
+                Layout.preferredWidth: zoomBar.implicitWidth
+            }
             ToolButton {
                 objectName: "preview-previous"
                 enabled: preview.pageIndex > 0
@@ -155,6 +225,65 @@ Page {
                 Accessible.name: "Trang sau"
                 onClicked: preview.nextPage()
             }
+            Item {
+                Layout.fillWidth: true
+                Layout.preferredWidth: zoomBar.implicitWidth
+                Layout.minimumWidth: zoomBar.implicitWidth
+                implicitHeight: zoomBar.implicitHeight
+
+                RowLayout {
+                    id: zoomBar
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 2
+                    ZoomButton {
+                        objectName: "preview-zoom-out"
+                        iconName: "zoom_out"
+                        tip: "Thu nhỏ"
+                        enabled: screen.pageArea !== null && screen.pageArea.canZoomOut
+                        onClicked: screen.pageArea.zoomOut()
+                    }
+                    ZoomButton {
+                        objectName: "preview-zoom-in"
+                        iconName: "zoom_in"
+                        tip: "Phóng to"
+                        enabled: screen.pageArea !== null && screen.pageArea.canZoomIn
+                        onClicked: screen.pageArea.zoomIn()
+                    }
+                    ZoomButton {
+                        objectName: "preview-fit-page"
+                        iconName: "fit_screen"
+                        tip: "Vừa trang"
+                        selected: screen.pageArea !== null && screen.pageArea.fit === "page"
+                        enabled: screen.pageArea !== null
+                        onClicked: screen.pageArea.fitPage()
+                    }
+                    ZoomButton {
+                        objectName: "preview-fit-width"
+                        iconName: "swap_horiz"
+                        tip: "Vừa chiều ngang"
+                        selected: screen.pageArea !== null && screen.pageArea.fit === "width"
+                        enabled: screen.pageArea !== null
+                        onClicked: screen.pageArea.fitWidth()
+                    }
+                }
+            }
+        }
+    }
+
+    // The view of the page shown (made anew for each page).
+    property Item pageArea: null
+
+    // Ctrl + "+" (or "=") and Ctrl + "−" zoom the page.
+    Keys.onPressed: (event) => {
+        if (!(event.modifiers & Qt.ControlModifier) || !pageArea)
+            return
+        if (event.key === Qt.Key_Plus || event.key === Qt.Key_Equal) {
+            pageArea.zoomIn()
+            event.accepted = true
+        } else if (event.key === Qt.Key_Minus) {
+            pageArea.zoomOut()
+            event.accepted = true
         }
     }
 
@@ -165,6 +294,23 @@ Page {
             ActionButton { objectName: "print"; text: "In"; iconName: "print"; onClicked: preview.print() }
             ActionButton { objectName: "share"; text: "Chia sẻ"; iconName: "share"; onClicked: preview.share() }
         }
+    }
+
+    // An icon button of the page bar; selected shows the way the page is fitted now.
+    component ZoomButton: ToolButton {
+        id: zoomButton
+        property string iconName
+        property string tip
+        property bool selected: false
+        contentItem: Icon {
+            name: zoomButton.iconName
+            size: 22
+            color: zoomButton.selected ? Theme.blueDark : Theme.ink
+            opacity: zoomButton.enabled ? 1 : 0.38
+        }
+        ToolTip.visible: hovered
+        ToolTip.text: tip
+        Accessible.name: tip
     }
 
     // An icon above its label, one third of the bar.

@@ -1,13 +1,14 @@
 #pragma once
 // A picture drawn to fit its item, keeping its proportions, centred. The
-// preview shows its page pictures with it. UI thread (painted on the scene
-// graph's thread from a copy).
+// preview shows its page pictures with it. The picture goes to the scene
+// graph as a texture once, and is scaled there, so zooming a page costs no
+// repainting. UI thread.
 #include <QImage>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 
 namespace dx::payroll {
 
-class PageImage : public QQuickPaintedItem {
+class PageImage : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QImage image READ image WRITE setImage NOTIFY imageChanged)
@@ -20,13 +21,16 @@ public:
     void setImage(const QImage& image);
     QSize sourceSize() const { return image_.size(); }
 
-    void paint(QPainter* painter) override;
-
 signals:
     void imageChanged();
 
+protected:
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
 private:
     QImage image_;
+    bool imageDirty_ = false;
 };
 
 } // namespace dx::payroll

@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cmath>
+
 #include <qcoro/qcorofuture.h>
 
 namespace dx::payroll {
@@ -29,7 +32,27 @@ void PayslipPreviewModel::showPage(int index) {
         pageIndex_ = index;
         emit pageIndexChanged();
     }
-    render();
+    targetDpi_ = kPreviewDpi;
+    render(false);
+}
+
+QSizeF PayslipPreviewModel::pageSize() const {
+    const auto& pages = file_ ? file_->document().pages : nullptr;
+    if (!pages || pageIndex_ < 0 || pageIndex_ >= pages->pageCount())
+        return {};
+    return pages->pageSize(pageIndex_);
+}
+
+void PayslipPreviewModel::requestResolution(double dpi) {
+    if (!file_ || renderState_ == RenderState::Failed || !std::isfinite(dpi))
+        return;
+    const double wanted = std::clamp(std::ceil(dpi), kPreviewDpi, kMaxPreviewDpi);
+    // Half again as fine as needed is kept: zooming out a little does not
+    // make a new picture.
+    if (wanted <= targetDpi_ && wanted * 1.5 > targetDpi_)
+        return;
+    targetDpi_ = wanted;
+    render(renderState_ == RenderState::Ready);
 }
 
 void PayslipPreviewModel::previousPage() {
@@ -44,25 +67,34 @@ void PayslipPreviewModel::nextPage() {
 
 void PayslipPreviewModel::retryRender() { showPage(pageIndex_); }
 
-QCoro::Task<> PayslipPreviewModel::render() {
+QCoro::Task<> PayslipPreviewModel::render(bool keepPicture) {
     const quint64 generation = ++renderGeneration_;
-    renderState_ = RenderState::Rendering;
-    pageImage_ = QImage();
-    emit pictureChanged();
+    const double dpi = targetDpi_;
+    if (!keepPicture) {
+        renderState_ = RenderState::Rendering;
+        pageImage_ = QImage();
+        emit pictureChanged();
+    }
     if (!file_)
         co_return;
     QPointer<PayslipPreviewModel> self(this);
     QImage picture;
     try {
-        auto rendering = context_->printing().rasterisePage(file_->document().bytes, pageIndex_, kPreviewDpi);
+        auto rendering = context_->printing().renderPage(file_->document().pages, pageIndex_, dpi);
         picture = co_await rendering;
     } catch (...) {
         picture = QImage();
     }
-    // A later page change has started its own picture.
+    // A later page change or zoom has started its own picture.
     if (!self || generation != renderGeneration_)
         co_return;
+    if (picture.isNull() && keepPicture) {
+        // The coarser picture stays; a later zoom asks again.
+        targetDpi_ = pageImageDpi_;
+        co_return;
+    }
     pageImage_ = picture;
+    pageImageDpi_ = dpi;
     renderState_ = picture.isNull() ? RenderState::Failed : RenderState::Ready;
     emit pictureChanged();
 }
@@ -99,7 +131,7 @@ QCoro::Task<> PayslipPreviewModel::saveStep(PayslipDocument document) {
 }
 
 QCoro::Task<> PayslipPreviewModel::printStep(PayslipDocument document) {
-    auto printing = context_->printing().printPdf(document.bytes, document.fileName);
+    auto printing = context_->printing().print(document.pages, document.fileName);
     co_await printing;
 }
 

@@ -26,6 +26,10 @@ class PayslipPreviewModel : public QObject {
     Q_PROPERTY(int pageCount READ pageCount NOTIFY fileChanged)
     Q_PROPERTY(RenderState renderState READ renderState NOTIFY pictureChanged)
     Q_PROPERTY(QImage pageImage READ pageImage NOTIFY pictureChanged)
+    // The resolution the picture shown was made at (0 without one).
+    Q_PROPERTY(double pageDpi READ pageDpi NOTIFY pictureChanged)
+    // The size in points of the page shown (0 by 0 without a file).
+    Q_PROPERTY(QSizeF pageSize READ pageSize NOTIFY pageIndexChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 public:
     enum class RenderState { Rendering, Ready, Failed };
@@ -33,6 +37,8 @@ public:
 
     // Pages are pictured at this resolution (1.875 times their size in points).
     static constexpr double kPreviewDpi = 135;
+    // A page is pictured at most this finely, however far it is zoomed.
+    static constexpr double kMaxPreviewDpi = 300;
 
     explicit PayslipPreviewModel(QObject* parent = nullptr);
 
@@ -43,12 +49,19 @@ public:
     int pageCount() const { return file_ ? file_->pageCount() : 0; }
     RenderState renderState() const { return renderState_; }
     QImage pageImage() const { return pageImage_; }
+    double pageDpi() const { return pageImage_.isNull() ? 0 : pageImageDpi_; }
+    QSizeF pageSize() const;
     bool busy() const { return busy_; }
 
     Q_INVOKABLE void previousPage();
     Q_INVOKABLE void nextPage();
     // Pictures the page shown again (after a failure).
     Q_INVOKABLE void retryRender();
+    // The page is shown at dpi dots per inch of the screen: a picture that
+    // fine (from kPreviewDpi to kMaxPreviewDpi) is made in the background
+    // while the current one stays shown, when the current one is coarser,
+    // or much finer than needed.
+    Q_INVOKABLE void requestResolution(double dpi);
     Q_INVOKABLE void save();
     Q_INVOKABLE void print();
     Q_INVOKABLE void share();
@@ -63,7 +76,8 @@ signals:
 private:
     using Step = QCoro::Task<> (PayslipPreviewModel::*)(PayslipDocument);
     void showPage(int index);
-    QCoro::Task<> render();
+    // With keepPicture the picture shown stays until the new one is made.
+    QCoro::Task<> render(bool keepPicture);
     QCoro::Task<> runAction(Step step);
     QCoro::Task<> saveStep(PayslipDocument document);
     QCoro::Task<> printStep(PayslipDocument document);
@@ -75,6 +89,9 @@ private:
     quint64 renderGeneration_ = 0;
     RenderState renderState_ = RenderState::Rendering;
     QImage pageImage_;
+    double pageImageDpi_ = 0;
+    // The resolution of the picture shown or being made.
+    double targetDpi_ = kPreviewDpi;
     bool busy_ = false;
 };
 
