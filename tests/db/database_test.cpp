@@ -113,7 +113,13 @@ TEST(DatabaseOpen, AFileThatIsNotADatabaseFailsTheOpenUntouched) {
     f.write(junk);
     f.close();
     db::Database database(file.path());
-    EXPECT_THROW(await(database.query("SELECT 1")), db::SqlError);
+    try {
+        await(database.query("SELECT 1"));
+        ADD_FAILURE() << "the open succeeded";
+    } catch (const db::DamagedDatabaseError& e) {
+        // Said in the user's words, never in SQLite's.
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Tệp dữ liệu trên máy này bị hỏng.")));
+    }
     database.close();
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), junk);
