@@ -1,5 +1,6 @@
 #include "db/database.h"
 
+#include "app/formatting.h"
 #include "core/sync/sync_schema.h"
 #include "db/errors.h"
 #include "db/schema.h"
@@ -14,20 +15,6 @@
 namespace dx::db {
 
 namespace {
-
-QString errorTextOf(const std::exception_ptr& e) {
-    if (!e)
-        return {};
-    try {
-        std::rethrow_exception(e);
-    } catch (const UserFacingError& u) {
-        return u.message();
-    } catch (const std::exception& x) {
-        return QString::fromUtf8(x.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
-}
 
 // Primary result codes under which switching to write-ahead logging may fail
 // while the file stays usable in its present journal mode (another process
@@ -121,7 +108,9 @@ WatchedQuery::~WatchedQuery() {
         db_->watchers_.removeAll(this);
 }
 
-QString WatchedQuery::errorText() const { return errorTextOf(error_); }
+// A screen shows this as it stands: the user's own words for a failure that
+// has them, the generic text for every other (never SQLite's words).
+QString WatchedQuery::errorText() const { return error_ ? format::errorText(error_) : QString(); }
 
 void WatchedQuery::invalidate() {
     if (!db_)
