@@ -51,6 +51,8 @@ public:
     // The connection, opened first when it is closed; a failed open throws as
     // it does for any statement.
     Connection& connection();
+    // Closes the connection without a checkpoint: the file and its log stay
+    // exactly as they are, to be moved together.
     void closeConnection();
     // Makes the watched queries over these tables re-run once the job is over.
     void announceLater(QSet<QString> tables);
