@@ -66,7 +66,7 @@ QString dump(Database& db) {
     return out.join(QLatin1Char('\n'));
 }
 
-enum class Damage { RandomBytes, CutOff };
+enum class Damage { RandomBytes, CutOff, SitesPageOverwritten };
 
 struct Case {
     Damage damage;
@@ -74,6 +74,13 @@ struct Case {
     // another file: played into the new file it would replace its pages.
     bool staleLog;
 };
+
+std::string caseName(const Case& c) {
+    std::string name = c.damage == Damage::RandomBytes ? "RandomBytes"
+                       : c.damage == Damage::CutOff    ? "CutOff"
+                                                       : "SitesPageOverwritten";
+    return c.staleLog ? name + "WithStaleLog" : name;
+}
 
 class DamagedFile : public ::testing::TestWithParam<Case> {
 protected:
@@ -119,10 +126,22 @@ protected:
         }
         if (GetParam().damage == Damage::RandomBytes) {
             writeAll(live, randomBytes(64 * 1024, 7));
-        } else {
+        } else if (GetParam().damage == Damage::CutOff) {
             const QByteArray good = readAll(live);
             ASSERT_GT(good.size(), 8 * 4096);
             writeAll(live, good.left(good.size() / 2));
+        } else {
+            // The file opens, but the sites' own page is garbage.
+            qint64 page = 0, pageSize = 0;
+            {
+                auto c = Connection::open(live);
+                page = c->scalar("SELECT rootpage FROM sqlite_schema WHERE name = 'projects'").toLongLong();
+                pageSize = c->scalar("PRAGMA page_size").toLongLong();
+            }
+            QByteArray bytes = readAll(live);
+            ASSERT_GT(page, 1);
+            bytes.replace((page - 1) * pageSize, pageSize, randomBytes(int(pageSize), 9));
+            writeAll(live, bytes);
         }
         damagedBytes = readAll(live);
         if (GetParam().staleLog)
@@ -185,14 +204,19 @@ TEST_P(DamagedFile, AValidCopyTakesItsPlaceAndTheDamagedFileIsKept) {
                     .hasMatch())
         << aside.fileName().toStdString();
     EXPECT_EQ(readAll(replaced.oldData), damagedBytes);
-    QStringList asideNames{aside.fileName()};
-    if (GetParam().staleLog) {
-        // The log went with its file, so the two still belong together.
-        EXPECT_EQ(readAll(replaced.oldData + QStringLiteral("-wal")), logBytes);
-        asideNames << aside.fileName() + QStringLiteral("-shm") << aside.fileName() + QStringLiteral("-wal");
+    // Only the damaged file and the side files SQLite keeps beside it.
+    const QStringList asideNames = asideFiles();
+    EXPECT_TRUE(asideNames.contains(aside.fileName()));
+    for (const QString& name : asideNames) {
+        EXPECT_TRUE(name == aside.fileName() || name == aside.fileName() + QStringLiteral("-wal")
+                    || name == aside.fileName() + QStringLiteral("-shm"))
+            << name.toStdString();
     }
-    EXPECT_EQ(asideFiles(), asideNames);
+    // A log went with its file, so the two still belong together.
+    if (GetParam().staleLog)
+        EXPECT_EQ(readAll(replaced.oldData + QStringLiteral("-wal")), logBytes);
     EXPECT_TRUE(newFiles().isEmpty());
+    EXPECT_TRUE(folder().entryList({QStringLiteral("truoc-khoi-phuc.db*")}).isEmpty());
 
     // The live file is a current database holding the copy's rows.
     EXPECT_EQ(dump(*db), expected);
@@ -268,11 +292,8 @@ TEST_P(DamagedFile, AnInvalidCopyIsRefusedWithItsOwnText) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DamagedFile,
                          ::testing::Values(Case{Damage::RandomBytes, false}, Case{Damage::CutOff, false},
-                                           Case{Damage::RandomBytes, true}),
-                         [](const auto& info) {
-                             return std::string(info.param.damage == Damage::RandomBytes ? "RandomBytes" : "CutOff")
-                                    + (info.param.staleLog ? "WithStaleLog" : "");
-                         });
+                                           Case{Damage::SitesPageOverwritten, false}, Case{Damage::RandomBytes, true}),
+                         [](const auto& info) { return caseName(info.param); });
 
 TEST(NewerFile, KeepsItsMessageAndIsNeverReplaced) {
     QTemporaryDir dir;
