@@ -11,7 +11,8 @@ dx_gtest(import_tests import/xlsx_reader_test.cpp import/worker_import_test.cpp 
 target_link_libraries(import_tests PRIVATE dx_app Qt6::Test)
 target_compile_definitions(import_tests PRIVATE DX_TEST_SUPPORT="${CMAKE_CURRENT_SOURCE_DIR}/support")
 
-dx_gtest(db_tests db/schema_test.cpp db/database_test.cpp db/records_test.cpp db/stores_test.cpp db/backup_test.cpp)
+dx_gtest(db_tests db/schema_test.cpp db/database_test.cpp db/records_test.cpp db/stores_test.cpp db/backup_test.cpp
+  db/damaged_file_test.cpp)
 target_link_libraries(db_tests PRIVATE dx_db)
 
 dx_gtest(sync_tests sync/sync_schema_test.cpp sync/sync_controller_test.cpp)

@@ -1,6 +1,8 @@
 #include "db/backup.h"
 
+#include "core/sync/sync_schema.h"
 #include "db/errors.h"
+#include "db/schema.h"
 #include "db/sqlite.h"
 
 #include <QDateTime>
@@ -15,6 +17,8 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <mutex>
+#include <vector>
 
 namespace dx::db {
 
@@ -33,6 +37,27 @@ Definitions tableDefinitions(Connection& c) {
     for (const auto& row : c.query(QString::fromLatin1(kTableListSql)))
         out.emplace(row.value(QStringLiteral("name")).toString(), row.value(QStringLiteral("sql")).toString());
     return out;
+}
+
+// The definitions that a new file of this version is made with: what a copy
+// is checked against when the live file cannot be read.
+const Definitions& freshDefinitions() {
+    static const Definitions definitions = [] {
+        auto c = Connection::open(QStringLiteral(":memory:"));
+        createCoreSchema(*c);
+        return tableDefinitions(*c);
+    }();
+    return definitions;
+}
+
+Definitions liveOrFreshDefinitions(FileJob& job) {
+    try {
+        return tableDefinitions(job.connection());
+    } catch (const std::exception& e) {
+        if (!isDamagedFileFailure(e))
+            throw;
+        return freshDefinitions();
+    }
 }
 
 QString absolute(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
@@ -186,6 +211,115 @@ bool replaceFile(const QString& from, const QString& to) {
     return !error;
 }
 
+std::mutex damagedFileStepMutex;
+std::function<void(const QString&)> damagedFileStep;
+
+void damagedFileStepCheck(const QString& step) {
+    std::function<void(const QString&)> hook;
+    {
+        std::lock_guard lock(damagedFileStepMutex);
+        hook = damagedFileStep;
+    }
+    if (hook)
+        hook(step);
+}
+
+// The files SQLite keeps beside a database file while it is in use or after
+// a crash. They belong to their file: a log left beside a new file would be
+// played into it.
+const QStringList kSideFileSuffixes = {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
+
+void removeWithSideFiles(const QString& file) {
+    QFile::remove(file);
+    for (const QString& suffix : kSideFileSuffixes)
+        QFile::remove(file + suffix);
+}
+
+// A new file of this version, made the way a first start makes one, holding
+// the copy's rows. Left closed, without side files.
+void buildFreshFile(const QString& fresh, const QString& copy) {
+    auto c = Connection::open(fresh);
+    c->transaction([&] {
+        createCoreSchema(*c);
+        sync::createSyncSchema(*c);
+        c->execute(QStringLiteral("PRAGMA user_version=3"));
+    });
+    loadCopy(*c, copy);
+}
+
+// "dorvanex-hong-yyyy-MM-ddTHH-mm-ss.db" beside the live file, with a number
+// added when that name is taken (with or without side files).
+QString damagedFileName(const QDir& folder) {
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH-mm-ss"));
+    const auto taken = [&](const QString& path) {
+        if (QFileInfo::exists(path))
+            return true;
+        for (const QString& suffix : kSideFileSuffixes) {
+            if (QFileInfo::exists(path + suffix))
+                return true;
+        }
+        return false;
+    };
+    QString path = folder.filePath(QStringLiteral("dorvanex-hong-") + stamp + QStringLiteral(".db"));
+    for (int n = 2; taken(path); ++n)
+        path = folder.filePath(QStringLiteral("dorvanex-hong-%1-%2.db").arg(stamp).arg(n));
+    return path;
+}
+
+// Moves from to a name that is free; never replaces a file.
+bool moveToFreeName(const QString& from, const QString& to) {
+    if (QFileInfo::exists(to))
+        return false;
+    return replaceFile(from, to);
+}
+
+// Puts a new file with the copy's rows in place of a live file that cannot
+// be read. The damaged file and its side files are moved aside together,
+// never deleted; a failure at any step moves back what was moved and removes
+// the new file. Answers the damaged file's new path.
+QString replaceDamagedFile(FileJob& job, const QString& copy) {
+    const QString live = QFileInfo(job.path()).absoluteFilePath();
+    const QDir folder = QFileInfo(live).absoluteDir();
+    const QString fresh = folder.filePath(QStringLiteral("dorvanex-moi-") + microsNow() + QStringLiteral(".db"));
+    try {
+        damagedFileStepCheck(QStringLiteral("build"));
+        if (QFileInfo::exists(fresh))
+            throw std::runtime_error("The new file's name is taken");
+        buildFreshFile(fresh, copy);
+    } catch (...) {
+        removeWithSideFiles(fresh);
+        throw;
+    }
+
+    // Nothing may hold the damaged file open while it is moved.
+    job.closeConnection();
+    const QString aside = damagedFileName(folder);
+    std::vector<std::pair<QString, QString>> moved;
+    try {
+        QStringList suffixes{QString()};
+        suffixes += kSideFileSuffixes;
+        for (const QString& suffix : suffixes) {
+            const QString from = live + suffix;
+            if (!suffix.isEmpty() && !QFileInfo::exists(from))
+                continue;
+            damagedFileStepCheck(QStringLiteral("move ") + QFileInfo(from).fileName());
+            if (!moveToFreeName(from, aside + suffix))
+                throw std::runtime_error("Cannot move the damaged file aside");
+            moved.emplace_back(from, aside + suffix);
+        }
+        damagedFileStepCheck(QStringLiteral("put in place"));
+        if (!moveToFreeName(fresh, live))
+            throw std::runtime_error("Cannot put the new file in place");
+    } catch (...) {
+        for (auto it = moved.crbegin(); it != moved.crend(); ++it)
+            replaceFile(it->second, it->first);
+        removeWithSideFiles(fresh);
+        throw;
+    }
+    job.announceLater(QSet<QString>(kCoreTables.cbegin(), kCoreTables.cend()));
+    return aside;
+}
+
 } // namespace
 
 QFuture<void> makePortableCopy(Database& db, const QString& target) {
@@ -194,7 +328,7 @@ QFuture<void> makePortableCopy(Database& db, const QString& target) {
 
 QFuture<CopyCounts> validateCopy(Database& db, const QString& file) {
     const QString path = QFileInfo(file).absoluteFilePath();
-    return db.run([](Connection& c) { return tableDefinitions(c); })
+    return db.runFileJob([](FileJob& job) { return liveOrFreshDefinitions(job); })
         .then(QtFuture::Launch::Async, [path](const Definitions& live) {
             requireGoodSize(path);
             return checkCopy(path, live);
@@ -209,31 +343,58 @@ QString preRestoreFile(const Database& db) { return QDir(folderOf(db)).filePath(
 QString prePairingFile(const Database& db) { return QDir(folderOf(db)).filePath(QStringLiteral("truoc-ghep-doi.db")); }
 
 QFuture<void> requireUnpaired(Database& db) {
-    return db.run([](Connection& c) {
-        if (!c.query(QStringLiteral("SELECT 1 FROM dx_link")).empty())
+    return db.runFileJob([](FileJob& job) {
+        bool paired = false;
+        try {
+            paired = !job.connection().query(QStringLiteral("SELECT 1 FROM dx_link")).empty();
+        } catch (const std::exception& e) {
+            if (!isDamagedFileFailure(e))
+                throw;
+        }
+        if (paired)
             throw StateError(QStringLiteral(
                 "Hãy hủy ghép đôi trong Đồng bộ trước khi khôi phục. Các bản sao vẫn được giữ trên máy này."));
     });
 }
 
-QFuture<QString> replaceWithCopy(Database& db, const QString& workingCopy) {
-    const QString preRestore = preRestoreFile(db);
+QFuture<Replaced> replaceWithCopy(Database& db, const QString& workingCopy) {
     const QString copy = QFileInfo(workingCopy).absoluteFilePath();
     // One job on the database's worker: nothing else runs between the check,
-    // the undo copy and the load.
-    return db.run([copy, preRestore](Connection& c) {
+    // the undo copy and the load, or while the files are moved.
+    return db.runFileJob([copy](FileJob& job) -> Replaced {
         requireGoodSize(copy);
-        checkCopy(copy, tableDefinitions(c));
-        const QString undo = preRestore + QLatin1Char('.') + microsNow() + QStringLiteral(".db");
-        writePortableCopy(c, undo);
         try {
-            loadCopy(c, copy);
-        } catch (...) {
-            QFile::remove(undo);
-            throw;
+            Connection& c = job.connection();
+            checkCopy(copy, tableDefinitions(c));
+            const QString preRestore = QDir(QFileInfo(job.path()).absolutePath()).filePath(QStringLiteral("truoc-khoi-phuc.db"));
+            const QString undo = preRestore + QLatin1Char('.') + microsNow() + QStringLiteral(".db");
+            try {
+                writePortableCopy(c, undo);
+            } catch (const std::exception& e) {
+                // Only a damaged file fails past the check that the name is free.
+                if (isDamagedFileFailure(e))
+                    QFile::remove(undo);
+                throw;
+            }
+            try {
+                loadCopy(c, copy);
+            } catch (...) {
+                QFile::remove(undo);
+                throw;
+            }
+            return {replaceFile(undo, preRestore) ? preRestore : undo, false};
+        } catch (const std::exception& e) {
+            if (!isDamagedFileFailure(e))
+                throw;
         }
-        return replaceFile(undo, preRestore) ? preRestore : undo;
+        checkCopy(copy, freshDefinitions());
+        return {replaceDamagedFile(job, copy), true};
     });
+}
+
+void setDamagedFileStepHook(std::function<void(const QString& step)> hook) {
+    std::lock_guard lock(damagedFileStepMutex);
+    damagedFileStep = std::move(hook);
 }
 
 QString datedCopyName(const QDateTime& localTime) {

@@ -11,6 +11,8 @@
 #include <QFuture>
 #include <QString>
 
+#include <functional>
+
 namespace dx::db {
 
 // What a validated copy holds.
@@ -35,14 +37,33 @@ QFuture<void> loadWorkingCopy(Database& db, const QString& workingCopy);
 QString preRestoreFile(const Database& db);
 QString prePairingFile(const Database& db);
 
-// Fails with the pairing message when this machine is paired.
+// Fails with the pairing message when this machine is paired. A live file
+// that cannot be read holds no pairing that could be kept: no failure.
 QFuture<void> requireUnpaired(Database& db);
+
+// Where the data that a restore replaced now lie.
+struct Replaced {
+    // The pre-restore copy, the undo file when it kept its own name, or the
+    // damaged file under the name it was moved to.
+    QString oldData;
+    // The live file could not be read: it was moved aside and a new file
+    // holding the copy took its place.
+    bool damagedFileSetAside = false;
+};
 
 // The replacing steps of a restore: validates the working copy again, keeps
 // the live data in an undo file, loads the copy and gives the undo file the
-// pre-restore name. Answers where the old data now lie: the pre-restore path,
-// or the undo file's own path when the rename failed.
-QFuture<QString> replaceWithCopy(Database& db, const QString& workingCopy);
+// pre-restore name. When the live file cannot be read, the copy is checked
+// against the tables of a new file instead, a new file with the copy's rows
+// is made beside it, and the damaged file (with its side files) is moved
+// aside as "dorvanex-hong-<date and time>.db" before the new file takes its
+// name; a failure at any step leaves the damaged file where it was.
+QFuture<Replaced> replaceWithCopy(Database& db, const QString& workingCopy);
+
+// Tests make a step of replacing a damaged file fail: the hook is called
+// before every step ("build", "move <from>", "put in place") and what it
+// throws is that step's failure. Empty in the program.
+void setDamagedFileStepHook(std::function<void(const QString& step)> hook);
 
 // "Dorvanex-yyyy-MM-ddTHH-mm-ss.db" for that local time.
 QString datedCopyName(const QDateTime& localTime);

@@ -1,5 +1,6 @@
 #include "db/database.h"
 
+#include "app/formatting.h"
 #include "core/sync/sync_schema.h"
 #include "db/errors.h"
 #include "db/schema.h"
@@ -14,20 +15,6 @@
 namespace dx::db {
 
 namespace {
-
-QString errorTextOf(const std::exception_ptr& e) {
-    if (!e)
-        return {};
-    try {
-        std::rethrow_exception(e);
-    } catch (const UserFacingError& u) {
-        return u.message();
-    } catch (const std::exception& x) {
-        return QString::fromUtf8(x.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
-}
 
 // Primary result codes under which switching to write-ahead logging may fail
 // while the file stays usable in its present journal mode (another process
@@ -47,7 +34,66 @@ bool toleratedJournalFailure(int primary) {
     }
 }
 
+// A connection closed this way leaves the file and its log as they are: no
+// checkpoint writes the log into a file that could not be read, and the log
+// stays with its file instead of being deleted.
+void keepFilesAsTheyAre(Connection& c) { sqlite3_db_config(c.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr); }
+
 } // namespace
+
+// ---- Damaged file --------------------------------------------------------
+
+DamagedDatabaseError::DamagedDatabaseError()
+    : StateError(QStringLiteral("Tệp dữ liệu trên máy này bị hỏng. Hãy vào Trang chủ → Sao lưu và khôi phục → "
+                                "Khôi phục từ tệp .db và chọn một bản sao lưu.")) {}
+
+bool isDamagedFileFailure(const std::exception& failure) {
+    if (dynamic_cast<const DamagedDatabaseError*>(&failure))
+        return true;
+    const auto* sql = dynamic_cast<const SqlError*>(&failure);
+    return sql && (sql->primaryCode() == SQLITE_CORRUPT || sql->primaryCode() == SQLITE_NOTADB);
+}
+
+std::exception_ptr describeFailure(std::exception_ptr failure) {
+    if (!failure)
+        return failure;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DamagedDatabaseError&) {
+        return failure;
+    } catch (const std::exception& e) {
+        if (isDamagedFileFailure(e))
+            return std::make_exception_ptr(DamagedDatabaseError());
+        return failure;
+    } catch (...) {
+        return failure;
+    }
+}
+
+// ---- FileJob -------------------------------------------------------------
+
+Connection& FileJob::connection() {
+    if (!db_.connection_) {
+        try {
+            db_.openConnection();
+        } catch (...) {
+            db_.connection_.reset();
+            throw;
+        }
+    }
+    return *db_.connection_;
+}
+
+void FileJob::closeConnection() {
+    if (db_.connection_)
+        keepFilesAsTheyAre(*db_.connection_);
+    db_.connection_.reset();
+}
+
+void FileJob::announceLater(QSet<QString> tables) {
+    QMetaObject::invokeMethod(&db_, [db = &db_, tables = std::move(tables)] { db->announce(tables); },
+                              Qt::QueuedConnection);
+}
 
 // ---- WatchedQuery --------------------------------------------------------
 
@@ -62,7 +108,9 @@ WatchedQuery::~WatchedQuery() {
         db_->watchers_.removeAll(this);
 }
 
-QString WatchedQuery::errorText() const { return errorTextOf(error_); }
+// A screen shows this as it stands: the user's own words for a failure that
+// has them, the generic text for every other (never SQLite's words).
+QString WatchedQuery::errorText() const { return error_ ? format::errorText(error_) : QString(); }
 
 void WatchedQuery::invalidate() {
     if (!db_)
@@ -86,6 +134,7 @@ void WatchedQuery::invalidate() {
                 error = std::current_exception();
             }
         }
+        error = describeFailure(error);
         QObject* target = self.data();
         if (!target)
             return;
@@ -168,11 +217,11 @@ void Database::announce(const QSet<QString>& tables) {
     emit tablesChanged(tables);
 }
 
-void Database::enqueue(Task task) {
+void Database::enqueue(Task task, bool opens) {
     {
         std::lock_guard lock(mutex_);
         if (!closing_) {
-            queue_.push_back(std::move(task));
+            queue_.push_back(Job{std::move(task), opens});
             wake_.notify_one();
             return;
         }
@@ -183,14 +232,18 @@ void Database::enqueue(Task task) {
 
 void Database::workerLoop() {
     for (;;) {
-        Task task;
+        Job job;
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [this] { return closing_ || !queue_.empty(); });
             if (queue_.empty())
                 break;
-            task = std::move(queue_.front());
+            job = std::move(queue_.front());
             queue_.pop_front();
+        }
+        if (!job.opens) {
+            job.task(nullptr, nullptr);
+            continue;
         }
         std::exception_ptr openFailure;
         if (!connection_) {
@@ -202,7 +255,7 @@ void Database::workerLoop() {
                 connection_.reset();
             }
         }
-        task(connection_.get(), openFailure);
+        job.task(connection_.get(), describeFailure(openFailure));
         publishChanges();
     }
     connection_.reset();
@@ -217,70 +270,83 @@ void Database::publishChanges() {
     QMetaObject::invokeMethod(this, [this, tables] { announce(tables); }, Qt::QueuedConnection);
 }
 
-void Database::openConnection() {
-    QString path;
-    {
-        std::lock_guard lock(mutex_);
-        if (filePath_) {
-            path = *filePath_;
-        } else {
-            const QString documents = platform::documentsFolder();
-            if (documents.isEmpty())
-                throw std::runtime_error("The Documents folder is unknown");
-            path = QDir(documents).filePath(QStringLiteral("Dorvanex/dorvanex.db"));
-            filePath_ = path;
-        }
+QString Database::resolvePath() {
+    std::lock_guard lock(mutex_);
+    if (!filePath_) {
+        const QString documents = platform::documentsFolder();
+        if (documents.isEmpty())
+            throw std::runtime_error("The Documents folder is unknown");
+        filePath_ = QDir(documents).filePath(QStringLiteral("Dorvanex/dorvanex.db"));
     }
+    return *filePath_;
+}
+
+void Database::openConnection() {
+    const QString path = resolvePath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         throw std::runtime_error("Cannot create the database folder");
 
+    // A log with writes in it belongs to the file; an empty one that SQLite
+    // makes while trying is only its own.
+    const bool hadLog = QFileInfo(path + QStringLiteral("-wal")).size() > 0;
     auto connection = Connection::open(path);
+    try {
+        prepareConnection(*connection);
+    } catch (...) {
+        // A refused or unreadable file is left as it was, its log included.
+        if (hadLog)
+            keepFilesAsTheyAre(*connection);
+        throw;
+    }
+    connection_ = std::move(connection);
+}
+
+void Database::prepareConnection(Connection& c) {
     // Waits for the other Database object's lock already while the version is
     // read and the schema made, not only from the pragma on.
-    sqlite3_busy_timeout(connection->handle(), 5000);
+    sqlite3_busy_timeout(c.handle(), 5000);
 
     // A current file needs no write lock to open. Any other version is read
     // again inside the write transaction that creates or upgrades, so two
     // objects opening a new file cannot both create it.
-    const auto readVersion = [&] { return connection->scalar(QStringLiteral("PRAGMA user_version")).toLongLong(); };
+    const auto readVersion = [&] { return c.scalar(QStringLiteral("PRAGMA user_version")).toLongLong(); };
     const auto refuse = [] { throw StateError(QStringLiteral("Không hỗ trợ phiên bản dữ liệu này.")); };
     const qint64 seen = readVersion();
     if (seen < 0 || seen > kSchemaVersion)
         refuse();
     if (seen != kSchemaVersion) {
-        connection->transaction([&] {
+        c.transaction([&] {
             switch (readVersion()) {
             case 0:
-                createCoreSchema(*connection);
-                sync::createSyncSchema(*connection);
+                createCoreSchema(c);
+                sync::createSyncSchema(c);
                 break;
             case 1:
-                sync::createSyncSchema(*connection);
+                sync::createSyncSchema(c);
                 break;
             case 2:
-                sync::migrateSyncFromVersion2(*connection);
+                sync::migrateSyncFromVersion2(c);
                 break;
             case kSchemaVersion:
                 return; // the other object was first
             default:
                 refuse();
             }
-            connection->execute(QStringLiteral("PRAGMA user_version=3"));
+            c.execute(QStringLiteral("PRAGMA user_version=3"));
         });
     }
     // Creating the schema is not a change that any watcher has seen yet.
-    connection->takeCommittedTables();
+    c.takeCommittedTables();
 
-    connection->execute(QStringLiteral("PRAGMA foreign_keys = ON"));
-    connection->execute(QStringLiteral("PRAGMA busy_timeout = 5000"));
+    c.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+    c.execute(QStringLiteral("PRAGMA busy_timeout = 5000"));
     try {
-        connection->query(QStringLiteral("PRAGMA journal_mode = WAL"));
+        c.query(QStringLiteral("PRAGMA journal_mode = WAL"));
     } catch (const SqlError& e) {
         if (!toleratedJournalFailure(e.primaryCode()))
             throw;
     }
-    connection->execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
-    connection_ = std::move(connection);
+    c.execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
 }
 
 void Database::close() {

@@ -7,6 +7,7 @@
 // issued. Callers get QFutures (co_await-able through QCoro); the UI thread
 // never waits on the file. Committed writes are announced back on the UI
 // thread, where watched queries re-run.
+#include "db/errors.h"
 #include "db/sqlite.h"
 
 #include <QFuture>
@@ -23,6 +24,45 @@
 namespace dx::db {
 
 class Database;
+
+// The live file cannot be read as a database: it is not one (random bytes)
+// or it is malformed (a cut-off file). Nothing but a copy can mend it, so the
+// text sends the user to the restore of the backup sheet.
+class DamagedDatabaseError : public StateError {
+public:
+    DamagedDatabaseError();
+};
+
+// Whether a failure says that the database file itself is damaged: SQLite's
+// "not a database" or "malformed" (primary codes 26 and 11), or the error above.
+bool isDamagedFileFailure(const std::exception& failure);
+// The same failure, with SQLite's words for a damaged file replaced by
+// DamagedDatabaseError; every other failure unchanged.
+std::exception_ptr describeFailure(std::exception_ptr failure);
+
+// A job on the database file itself: it runs on the Database object's worker
+// in order with the statements, opens the connection only when asked, and may
+// close it, so that the file and its side files can be moved (Windows cannot
+// move an open file). The next statement opens the file again.
+class FileJob {
+public:
+    // The database file.
+    const QString& path() const { return path_; }
+    // The connection, opened first when it is closed; a failed open throws as
+    // it does for any statement.
+    Connection& connection();
+    // Closes the connection without a checkpoint: the file and its log stay
+    // exactly as they are, to be moved together.
+    void closeConnection();
+    // Makes the watched queries over these tables re-run once the job is over.
+    void announceLater(QSet<QString> tables);
+
+private:
+    friend class Database;
+    FileJob(Database& db, QString path) : db_(db), path_(std::move(path)) {}
+    Database& db_;
+    QString path_;
+};
 
 // A query result that stays current: it re-runs after every committed write
 // to one of its tables. Lives on the UI thread.
@@ -104,6 +144,10 @@ public:
     template <class F>
     auto run(F action) -> QFuture<std::invoke_result_t<F, Connection&>>;
 
+    // Runs action(FileJob&) on the worker, in order with the statements.
+    template <class F>
+    auto runFileJob(F action) -> QFuture<std::invoke_result_t<F, FileJob&>>;
+
     // Runs action(Connection&) inside one transaction: commits when it returns,
     // rolls back and passes the same failure on when it throws. Statements
     // issued meanwhile from elsewhere wait until it has ended.
@@ -133,17 +177,27 @@ signals:
 
 private:
     friend class WatchedQuery;
+    friend class FileJob;
     using Task = std::function<void(Connection*, std::exception_ptr)>;
-    void enqueue(Task task);
+    // A task that does not open gets no connection and no open failure.
+    void enqueue(Task task, bool opens = true);
     void workerLoop();
+    // The file this object opens; resolves the default path. Worker thread only.
+    QString resolvePath();
     void openConnection();
+    // Version, schema and settings of a connection just opened.
+    void prepareConnection(Connection& c);
     // Posts the tables of committed writes to the UI thread. Worker thread only.
     void publishChanges();
 
     std::optional<QString> filePath_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<Task> queue_;
+    struct Job {
+        Task task;
+        bool opens = true;
+    };
+    std::deque<Job> queue_;
     bool closing_ = false;
     bool closed_ = false;
     std::thread worker_;
@@ -169,13 +223,40 @@ auto Database::run(F action) -> QFuture<std::invoke_result_t<F, Connection&>> {
                 promise->addResult(action(*c));
             }
         } catch (...) {
-            promise->setException(std::current_exception());
+            promise->setException(describeFailure(std::current_exception()));
         }
         // Announced before the caller hears of the result, so a watcher made
         // after the caller's await never sees this write as a late change.
         publishChanges();
         promise->finish();
     });
+    return future;
+}
+
+template <class F>
+auto Database::runFileJob(F action) -> QFuture<std::invoke_result_t<F, FileJob&>> {
+    using R = std::invoke_result_t<F, FileJob&>;
+    auto promise = std::make_shared<QPromise<R>>();
+    QFuture<R> future = promise->future();
+    promise->start();
+    enqueue(
+        [this, promise, action = std::move(action)](Connection*, std::exception_ptr closed) mutable {
+            try {
+                if (closed)
+                    std::rethrow_exception(closed);
+                FileJob job(*this, resolvePath());
+                if constexpr (std::is_void_v<R>) {
+                    action(job);
+                } else {
+                    promise->addResult(action(job));
+                }
+            } catch (...) {
+                promise->setException(describeFailure(std::current_exception()));
+            }
+            publishChanges();
+            promise->finish();
+        },
+        false);
     return future;
 }
 

@@ -62,7 +62,9 @@ protected:
         return failureOf([&] { test::await(validateCopy(*db, file)); });
     }
     QString replace(const QString& file) {
-        return test::await(replaceWithCopy(*db, file));
+        const Replaced replaced = test::await(replaceWithCopy(*db, file));
+        EXPECT_FALSE(replaced.damagedFileSetAside);
+        return replaced.oldData;
     }
 
     QTemporaryDir dir;

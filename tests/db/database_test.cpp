@@ -113,7 +113,13 @@ TEST(DatabaseOpen, AFileThatIsNotADatabaseFailsTheOpenUntouched) {
     f.write(junk);
     f.close();
     db::Database database(file.path());
-    EXPECT_THROW(await(database.query("SELECT 1")), db::SqlError);
+    try {
+        await(database.query("SELECT 1"));
+        ADD_FAILURE() << "the open succeeded";
+    } catch (const db::DamagedDatabaseError& e) {
+        // Said in the user's words, never in SQLite's.
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Tệp dữ liệu trên máy này bị hỏng.")));
+    }
     database.close();
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), junk);
@@ -232,4 +238,22 @@ TEST(DatabaseClose, QueuedStatementsFinishAndLaterOnesFail) {
     EXPECT_TRUE(pending.isFinished());
     EXPECT_EQ(pending.result(), 1);
     EXPECT_THROW(await(database.query("SELECT 1")), StateError);
+}
+
+// What a screen shows for a failed list: the user's words, never SQLite's.
+TEST(DatabaseWatch, AFailedListGivesTheTextForTheUser) {
+    test::TempDatabase file;
+    db::Database database(file.path());
+    const QString generic = QStringLiteral("Không thể hoàn tất. Hãy kiểm tra dữ liệu và dung lượng trống rồi thử lại.");
+    auto* missing = database.watchQuery("SELECT * FROM no_such_table", {}, {"projects"}, &database);
+    auto* refused = database.watch<int>(
+        {"projects"}, [](db::Connection&) -> int { throw StateError("Không hỗ trợ phiên bản dữ liệu này."); }, &database);
+    auto* fine = database.watchQuery("SELECT 1", {}, {"projects"}, &database);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return missing->status() == db::WatchedQuery::Status::Failed && refused->status() == db::WatchedQuery::Status::Failed
+               && fine->status() == db::WatchedQuery::Status::Ready;
+    }));
+    EXPECT_EQ(missing->errorText(), generic);
+    EXPECT_EQ(refused->errorText(), QStringLiteral("Không hỗ trợ phiên bản dữ liệu này."));
+    EXPECT_EQ(fine->errorText(), QString());
 }

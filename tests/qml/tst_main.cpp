@@ -3,12 +3,14 @@
 // case seed the database and read the preferences.
 #include "app/app_start.h"
 #include "app/ui/app_context.h"
+#include "db/backup.h"
 #include "fake_platform.h"
 #include "platform/network_interfaces_fake.h"
 #include "platform/secure_store_fake.h"
 #include "workbooks.h"
 
 #include <QClipboard>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -171,6 +173,53 @@ public:
             return {};
         }
     }
+    // A portable copy of the present data at path (replacing a file there).
+    Q_INVOKABLE void makePortableCopy(const QString& path) {
+        QFile::remove(path);
+        dx::db::makePortableCopy(context_->database(), path).waitForFinished();
+    }
+    // Damages the context's database file ("random": random bytes, "cut": the
+    // file cut to half its length) and lets every list read it again. Answers
+    // the damaged file's digest.
+    Q_INVOKABLE QString damageDatabase(const QString& kind) {
+        auto& db = context_->database();
+        db.runFileJob([kind](dx::db::FileJob& job) {
+              job.connection().query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+              job.closeConnection();
+              for (const char* suffix : {"-wal", "-shm"})
+                  QFile::remove(job.path() + QLatin1String(suffix));
+              QFile file(job.path());
+              if (kind == QLatin1String("cut")) {
+                  file.resize(file.size() / 2);
+              } else if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                  QByteArray bytes(64 * 1024, Qt::Uninitialized);
+                  quint32 x = 2463534242u;
+                  for (auto& b : bytes) {
+                      x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+                      b = char(x & 0xff);
+                  }
+                  file.write(bytes);
+              }
+          }).waitForFinished();
+        db.announce(coreTables());
+        return fileDigest(db.filePath());
+    }
+    // Puts a new, empty database file in place of the present one.
+    Q_INVOKABLE void resetDatabase() {
+        auto& db = context_->database();
+        db.runFileJob([](dx::db::FileJob& job) {
+              job.closeConnection();
+              for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+                  QFile::remove(job.path() + QLatin1String(suffix));
+          }).waitForFinished();
+        db.announce(coreTables());
+    }
+    Q_INVOKABLE QString fileDigest(const QString& path) const {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
+    }
     // Removes every site (and with them workers, marks and money items).
     Q_INVOKABLE void clearSites() { exec(QStringLiteral("DELETE FROM projects")); }
     Q_INVOKABLE QVariant preference(const QString& key) const {
@@ -187,6 +236,10 @@ public:
     }
 
 private:
+    static QSet<QString> coreTables() {
+        return {QStringLiteral("projects"), QStringLiteral("workers"), QStringLiteral("attendance_logs"),
+                QStringLiteral("adjustments")};
+    }
     dx::app::AppContext* context_;
     std::shared_ptr<dx::test::FakeFileDialogs> dialogs_;
     std::shared_ptr<dx::test::FakeShareService> share_;

@@ -29,9 +29,13 @@ QCoro::Task<> BackupSheetModel::checkKeptCopies() {
     QPointer<BackupSheetModel> self(this);
     try {
         auto& db = context_->database();
-        // The file name is known once the database has been opened.
-        auto opening = db.query(QStringLiteral("SELECT 1"));
-        co_await opening;
+        // The file name is known once the database has been opened, also
+        // when the file turns out to be damaged (its kept copies matter most then).
+        try {
+            auto opening = db.query(QStringLiteral("SELECT 1"));
+            co_await opening;
+        } catch (const db::DamagedDatabaseError&) {
+        }
         if (!self)
             co_return;
         const QString prePairing = db::prePairingFile(db);
@@ -160,10 +164,20 @@ QCoro::Task<> BackupSheetModel::restore(QString folder, std::optional<QString> g
         co_return;
 
     auto replacing = db::replaceWithCopy(db, working);
-    const QString kept = co_await replacing;
+    const db::Replaced replaced = co_await replacing;
     if (!self)
         co_return;
     context_->sitesState()->select(std::optional<qint64>());
+    const QString& kept = replaced.oldData;
+    if (replaced.damagedFileSetAside) {
+        // The damaged file is no copy to go back to; the sheet stays open so
+        // that its new place can be read.
+        setMessage(QStringLiteral("Đã khôi phục %1 công trình và %2 nhân công. Tệp dữ liệu hỏng được giữ lại tại %3.")
+                       .arg(counts.sites)
+                       .arg(counts.workers)
+                       .arg(kept));
+        co_return;
+    }
     if (kept != db::preRestoreFile(db)) {
         preRestoreCopy_ = kept;
         setMessage(QStringLiteral("Đã khôi phục dữ liệu. Bản hoàn tác được giữ tại ") + kept + QStringLiteral("."));
