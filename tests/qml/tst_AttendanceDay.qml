@@ -95,6 +95,21 @@ Item {
             compare(findChild(screen, "day-title").text, "Hôm nay")
         }
 
+        // "Bỏ chấm cả ngày" appears in the list's header once the day is
+        // saved; what was on screen stays where it was.
+        function test_saving_keeps_the_screen_where_it_was() {
+            root.Window.window.width = 600
+            const screen = makeScreen()
+            const dateBar = findChild(screen, "date-bar")
+            mouseClick(findChild(screen, "shift-1-Sáng"))
+            waitForRendering(screen)
+            const top = dateBar.mapToItem(screen, 0, 0).y
+            mouseClick(saveButton(screen))
+            tryVerify(() => findChild(screen, "clear-day").visible)
+            waitForRendering(screen)
+            compare(dateBar.mapToItem(screen, 0, 0).y, top)
+        }
+
         function test_typing_a_search_keeps_the_keyboard() {
             const screen = makeScreen()
             const search = findChild(screen, "attendance-search")

@@ -30,9 +30,82 @@ Item {
         }
     }
 
+    // A list and a grid of 20 rows of 50 px under a header whose middle grows.
+    Component {
+        id: anchoredListComponent
+        ListView {
+            id: view
+            property real extra: 0
+            width: 400
+            height: 400
+            model: 20
+            header: headerBlock
+            delegate: Rectangle { width: view.width; height: 50; objectName: "row-" + index }
+            HeaderAnchor { view: view }
+        }
+    }
+    Component {
+        id: anchoredGridComponent
+        GridView {
+            id: view
+            property real extra: 0
+            width: 400
+            height: 400
+            cellWidth: 200
+            cellHeight: 50
+            model: 20
+            header: headerBlock
+            delegate: Rectangle { width: 200; height: 50; objectName: "row-" + index }
+            HeaderAnchor { view: view }
+        }
+    }
+    Component {
+        id: headerBlock
+        Column {
+            width: 400
+            Rectangle { width: 10; height: 100 }
+            Rectangle { width: 10; height: parent.parent.parent.extra }
+            Rectangle { width: 10; height: 100 }
+        }
+    }
+
     TestCase {
         name: "ScreenElements"
         when: windowShown
+
+        function test_headerAnchor_data() {
+            return [
+                { tag: "list, header grows", grid: false, depth: 50, from: 0, to: 400 },
+                { tag: "list, header grows taller than the view", grid: false, depth: 150, from: 0, to: 900 },
+                { tag: "list, header shrinks", grid: false, depth: 50, from: 900, to: 0 },
+                { tag: "grid, header grows", grid: true, depth: 50, from: 0, to: 400 },
+                { tag: "grid, header shrinks", grid: true, depth: 50, from: 400, to: 0 },
+            ]
+        }
+
+        // Wherever the view showed the header, its top stays on screen where it was.
+        function test_headerAnchor(data) {
+            const view = createTemporaryObject(data.grid ? anchoredGridComponent : anchoredListComponent, root,
+                                               { extra: data.from })
+            waitForRendering(view)
+            view.contentY = view.originY + data.depth
+            const top = view.headerItem.y - view.contentY
+            view.extra = data.to
+            waitForRendering(view)
+            compare(view.headerItem.height, 200 + data.to)
+            compare(view.headerItem.y - view.contentY, top)
+        }
+
+        // While the view shows rows, the rows stay and the header changes out of sight.
+        function test_headerAnchorLeavesTheRows() {
+            const view = createTemporaryObject(anchoredListComponent, root)
+            waitForRendering(view)
+            view.positionViewAtIndex(10, ListView.Beginning)
+            const row = view.itemAtIndex(10).y - view.contentY
+            view.extra = 400
+            waitForRendering(view)
+            compare(view.itemAtIndex(10).y - view.contentY, row)
+        }
 
         function test_iconTile() {
             const tile = createTemporaryObject(tileComponent, root, {

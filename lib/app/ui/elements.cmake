@@ -18,6 +18,7 @@ set(DX_UI_QML
   SectionHeader.qml
   StatusBadge.qml
   BottomActionBar.qml
+  HeaderAnchor.qml
   PrimaryButton.qml
   SearchField.qml
   SegmentedChoice.qml

@@ -141,6 +141,7 @@ Item {
                 reuseItems: true
                 ScrollBar.vertical: ScrollBar {}
                 onMovementStarted: grid.forceActiveFocus()
+                HeaderAnchor { view: grid }
 
                 header: ColumnLayout {
                     width: grid.width - screen.gap

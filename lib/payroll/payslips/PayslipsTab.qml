@@ -75,6 +75,7 @@ Item {
             currentIndex: -1
             model: payroll
             ScrollBar.vertical: ScrollBar {}
+            HeaderAnchor { view: list }
 
             header: ColumnLayout {
                 width: list.width - list.leftMargin - list.rightMargin
