@@ -20,6 +20,10 @@ Item {
         AttendanceDayScreen { anchors.fill: parent }
     }
     Component {
+        id: textFieldComponent
+        DxTextField { label: "Tên" }
+    }
+    Component {
         id: shellComponent
         HomeShell { anchors.fill: parent }
     }
@@ -162,6 +166,22 @@ Item {
             compare(empty.buttonLabel, data.button)
             compare(saveButton(screen) !== null && saveButton(screen).visible, data.bar)
             compare(findChild(screen, "mark-all").visible, data.bar)
+        }
+
+        // The typed text and the hint start where every text field's do,
+        // clear of the rounded border.
+        function test_the_note_field_keeps_the_inner_space_of_the_text_fields() {
+            const screen = makeScreen()
+            const other = createTemporaryObject(textFieldComponent, root).field
+            mouseClick(findChild(screen, "note-3"))
+            let editor = null
+            tryVerify(() => (editor = findChild(root, "note-editor")) !== null && editor.opened)
+            const field = findChild(editor, "note-field")
+            for (const side of ["leftPadding", "rightPadding", "topPadding", "bottomPadding"])
+                compare(field[side], other[side], side)
+            verify(field.leftPadding >= field.background.radius)
+            mouseClick(findChild(editor, "note-cancel"))
+            tryVerify(() => findChild(root, "note-editor") === null)
         }
 
         function test_note_editor() {

@@ -28,8 +28,10 @@ DialogBase {
         spacing: 4
         ScrollView {
             Layout.fillWidth: true
-            Layout.minimumHeight: 2 * 22 + 24
-            Layout.preferredHeight: Math.min(Math.max(field.implicitHeight, 2 * 22 + 24), 4 * 22 + 24)
+            // Two to four lines of text inside the field's padding.
+            Layout.minimumHeight: 2 * 22 + field.topPadding + field.bottomPadding
+            Layout.preferredHeight: Math.min(Math.max(field.implicitHeight, 2 * 22 + field.topPadding + field.bottomPadding),
+                                             4 * 22 + field.topPadding + field.bottomPadding)
             TextArea {
                 id: field
                 objectName: "note-field"
@@ -41,6 +43,8 @@ DialogBase {
                 font.family: Theme.fontFamily
                 font.pixelSize: 15
                 color: Theme.ink
+                // The inner space of every text field, clear of the rounded border.
+                padding: 15
                 selectByMouse: true
                 Accessible.name: "Ghi chú"
                 background: Rectangle {
