@@ -96,6 +96,40 @@ Item {
             verify(search.activeFocus)
         }
 
+        // The card's menu edits and deletes, and in a narrow window keeps 8 px from the window's edges.
+        function test_the_card_menu_in_a_narrow_window() {
+            const window = root.Window.window
+            window.width = 420
+            try {
+                const tab = makeTab()
+                waitForRendering(tab)
+                const button = findChild(tab, "worker-menu-2")
+                const menu = findChild(button, "optionsMenu")
+                mouseClick(button)
+                tryVerify(() => menu.opened)
+                compare(menu.itemAt(0).text, "Sửa nhân công")
+                compare(menu.itemAt(1).text, "Xóa nhân công")
+                const left = menu.background.mapToItem(null, 0, 0).x
+                verify(left >= 8, "left " + left)
+                verify(left + menu.background.width <= window.width - 8, "right " + (left + menu.background.width))
+                mouseClick(menu.itemAt(0))
+                let form = null
+                tryVerify(() => (form = findChild(root, "worker-form")) !== null)
+                compare(findChild(form, "worker-name").text, "An")
+                form.sheet.close()
+                tryVerify(() => findChild(root, "worker-form") === null, 3000)
+                mouseClick(button)
+                tryVerify(() => menu.opened)
+                mouseClick(menu.itemAt(1))
+                let accept = null
+                tryVerify(() => (accept = findChild(root, "confirmAccept")) !== null)
+                compare(findChild(root, "confirmTitle").text, "Xóa An?")
+                mouseClick(findChild(root, "confirmCancel"))
+            } finally {
+                window.width = 900
+            }
+        }
+
         function test_switching_the_site_empties_the_search() {
             const tab = makeTab()
             findChild(tab, "workers-search").forceActiveFocus()

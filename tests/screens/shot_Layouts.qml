@@ -176,5 +176,16 @@ Item {
             save("site-menu-420")
             menu.close()
         }
+
+        function test_7_worker_menu_at_420() {
+            showShell(420)
+            shell.switchTab(2)
+            const button = part("worker-menu-1")
+            mouseClick(button)
+            const menu = findChild(button, "optionsMenu")
+            tryVerify(() => menu.opened)
+            save("worker-menu-420")
+            menu.close()
+        }
     }
 }
