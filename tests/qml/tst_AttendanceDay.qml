@@ -184,6 +184,19 @@ Item {
             tryVerify(() => findChild(root, "note-editor") === null)
         }
 
+        function test_enter_saves_the_note() {
+            const screen = makeScreen()
+            mouseClick(findChild(screen, "note-3"))
+            let editor = null
+            tryVerify(() => (editor = findChild(root, "note-editor")) !== null && editor.opened)
+            tryVerify(() => findChild(editor, "note-field").activeFocus)
+            for (const ch of "Om")
+                keyClick(ch)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => findChild(root, "note-editor") === null)
+            tryCompare(findChild(findChild(screen, "attendance-card-3"), "note-text"), "text", "Om")
+        }
+
         function test_note_editor() {
             const screen = makeScreen()
             mouseClick(findChild(screen, "note-3"))

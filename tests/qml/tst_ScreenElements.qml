@@ -69,9 +69,60 @@ Item {
         }
     }
 
+    // Buttons of every kind the screens use, and a field beside them.
+    Component {
+        id: keyboardComponent
+        Column {
+            property int presses: 0
+            property int accepted: 0
+            FilledButton { objectName: "filled"; text: "Lưu"; onClicked: parent.presses++ }
+            PrimaryButton { objectName: "primary"; width: 200; text: "Lưu"; icon: "save"; onClicked: parent.presses++ }
+            ToolButton { objectName: "tool"; text: "…"; onClicked: parent.presses++ }
+            ItemDelegate { objectName: "delegate"; text: "Trang chủ"; onClicked: parent.presses++ }
+            CheckBox { objectName: "check"; text: "Chọn tất cả"; onClicked: parent.presses++ }
+            TextField { objectName: "field"; width: 200; onAccepted: parent.accepted++ }
+        }
+    }
+
     TestCase {
         name: "ScreenElements"
         when: windowShown
+
+        function test_enterPressesTheFocusedButton_data() {
+            return [
+                { tag: "filled button, Return", key: "filled", press: Qt.Key_Return },
+                { tag: "filled button, Enter", key: "filled", press: Qt.Key_Enter },
+                { tag: "filled button, Space", key: "filled", press: Qt.Key_Space },
+                { tag: "primary button", key: "primaryButtonControl", press: Qt.Key_Return },
+                { tag: "tool button", key: "tool", press: Qt.Key_Return },
+                { tag: "item delegate", key: "delegate", press: Qt.Key_Enter },
+                { tag: "check box", key: "check", press: Qt.Key_Return },
+            ]
+        }
+
+        function test_enterPressesTheFocusedButton(data) {
+            const column = createTemporaryObject(keyboardComponent, root)
+            const button = findChild(column, data.key)
+            button.forceActiveFocus(Qt.TabFocusReason)
+            verify(button.activeFocus)
+            keyClick(data.press)
+            compare(column.presses, 1)
+            verify(button.activeFocus)
+        }
+
+        function test_enterLeavesOtherKeysAndItemsAlone() {
+            const column = createTemporaryObject(keyboardComponent, root)
+            const button = findChild(column, "filled")
+            button.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return, Qt.ControlModifier)
+            keyClick(Qt.Key_Return, Qt.ShiftModifier)
+            compare(column.presses, 0)
+            // A field keeps Enter for itself.
+            findChild(column, "field").forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            compare(column.accepted, 1)
+            compare(column.presses, 0)
+        }
 
         function test_headerAnchor_data() {
             return [

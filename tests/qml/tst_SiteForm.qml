@@ -121,6 +121,26 @@ Item {
             form.sheet.close()
         }
 
+        // From the keyboard: Enter in the last field, or on the focused save button.
+        function test_enter_saves_data() {
+            return [
+                { tag: "last field", key: "weight-3" },
+                { tag: "save button", key: "primaryButtonControl" },
+            ]
+        }
+
+        function test_enter_saves(data) {
+            const form = openForm(null)
+            setText(form, "project-name", "Kho " + data.tag)
+            const target = findChild(form, data.key)
+            target.forceActiveFocus(Qt.TabFocusReason)
+            verify(target.activeFocus)
+            keyClick(Qt.Key_Return)
+            tryCompare(AppContext.sites, "count", 1)
+            compare(AppContext.sites.current.name, "Kho " + data.tag)
+            tryVerify(() => findChild(root, "site-form") === null)
+        }
+
         function test_blank_name_is_refused() {
             const form = openForm(null)
             setText(form, "project-name", "   ")

@@ -180,6 +180,18 @@ Item {
             }
         }
 
+        function test_enter_in_the_last_field_saves() {
+            const tab = makeTab()
+            const form = openAddForm(tab)
+            findChild(form, "worker-name").text = "Khang"
+            findChild(form, "worker-rate").text = "400000"
+            const phone = findChild(form, "worker-phone")
+            phone.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            tryCompare(findChild(tab, "workers-heading"), "text", "Nhân công (4)")
+            tryCompare(findChild(messageBar, "messageText"), "text", "Đã thêm nhân công.")
+        }
+
         function test_phone_check_in_the_form() {
             const tab = makeTab()
             const form = openAddForm(tab)

@@ -24,6 +24,20 @@ DialogBase {
 
     onOpened: field.forceActiveFocus()
 
+    function save() {
+        dialog.answer = dialog.remembered
+        dialog.close()
+    }
+
+    function enterPressed(event) {
+        if (event.modifiers & Qt.ShiftModifier) {
+            event.accepted = false
+            return
+        }
+        event.accepted = true
+        save()
+    }
+
     contentItem: ColumnLayout {
         spacing: 4
         ScrollView {
@@ -47,6 +61,9 @@ DialogBase {
                 padding: 15
                 selectByMouse: true
                 Accessible.name: "Ghi chú"
+                // Enter saves the note, Shift+Enter starts a new line.
+                Keys.onReturnPressed: function(event) { dialog.enterPressed(event) }
+                Keys.onEnterPressed: function(event) { dialog.enterPressed(event) }
                 background: Rectangle {
                     radius: 14
                     color: Theme.surface
@@ -87,10 +104,7 @@ DialogBase {
             text: "Lưu ghi chú"
             Layout.rightMargin: 24
             Layout.bottomMargin: 20
-            onClicked: {
-                dialog.answer = dialog.remembered
-                dialog.close()
-            }
+            onClicked: dialog.save()
         }
     }
 }
