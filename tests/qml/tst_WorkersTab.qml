@@ -130,6 +130,30 @@ Item {
             }
         }
 
+        // Each key changes the list before the next is typed (down to one
+        // card, to none, and back); the field keeps the keyboard throughout.
+        function test_the_search_keeps_the_keyboard_while_the_list_changes() {
+            const tab = makeTab()
+            const list = findChild(tab, "workers-list")
+            findChild(tab, "workers-search").forceActiveFocus()
+            const steps = [
+                { key: Qt.Key_B, count: 1, text: "b" },
+                { key: Qt.Key_Backspace, count: 3, text: "" },
+                { key: Qt.Key_X, count: 0, text: "x" },
+                { key: Qt.Key_Backspace, count: 3, text: "" },
+                { key: Qt.Key_A, count: 2, text: "a" },
+                { key: Qt.Key_N, count: 1, text: "an" },
+            ]
+            for (const step of steps) {
+                keyClick(step.key)
+                tryCompare(list, "count", step.count)
+                waitForRendering(tab)
+                const search = findChild(tab, "workers-search")
+                compare(search.text, step.text)
+                verify(search.activeFocus, "after \"" + step.text + "\"")
+            }
+        }
+
         function test_switching_the_site_empties_the_search() {
             const tab = makeTab()
             findChild(tab, "workers-search").forceActiveFocus()
