@@ -36,9 +36,10 @@ Item {
         ListView {
             id: view
             property real extra: 0
+            property int rows: 20
             width: 400
             height: 400
-            model: 20
+            model: rows
             header: headerBlock
             delegate: Rectangle { width: view.width; height: 50; objectName: "row-" + index }
             HeaderAnchor { view: view }
@@ -49,11 +50,12 @@ Item {
         GridView {
             id: view
             property real extra: 0
+            property int rows: 20
             width: 400
             height: 400
             cellWidth: 200
             cellHeight: 50
-            model: 20
+            model: rows
             header: headerBlock
             delegate: Rectangle { width: 200; height: 50; objectName: "row-" + index }
             HeaderAnchor { view: view }
@@ -131,13 +133,15 @@ Item {
                 { tag: "list, header shrinks", grid: false, depth: 50, from: 900, to: 0 },
                 { tag: "grid, header grows", grid: true, depth: 50, from: 0, to: 400 },
                 { tag: "grid, header shrinks", grid: true, depth: 50, from: 400, to: 0 },
+                { tag: "empty list, header grows", grid: false, rows: 0, depth: 0, from: 0, to: 400 },
+                { tag: "empty grid, header grows", grid: true, rows: 0, depth: 0, from: 0, to: 400 },
             ]
         }
 
         // Wherever the view showed the header, its top stays on screen where it was.
         function test_headerAnchor(data) {
             const view = createTemporaryObject(data.grid ? anchoredGridComponent : anchoredListComponent, root,
-                                               { extra: data.from })
+                                               { extra: data.from, rows: data.rows === undefined ? 20 : data.rows })
             waitForRendering(view)
             view.contentY = view.originY + data.depth
             const top = view.headerItem.y - view.contentY
