@@ -253,7 +253,12 @@ Item {
                     anchors.top: parent.top
                     anchors.bottom: parent.bottom
                     anchors.horizontalCenter: parent.horizontalCenter
-                    width: Math.min(parent.width, shell.tab <= 1 ? 1180 : 790)
+                    // The column the tab's content keeps to; a tab with a bottom
+                    // action bar takes the whole width and keeps to the column
+                    // itself, so its bar spans the page.
+                    readonly property real columnWidth: Math.min(parent.width, shell.tab <= 1 ? 1180 : 790)
+                    readonly property bool spansPage: sourceComponent === attendancePage || sourceComponent === payslipsPage
+                    width: spansPage ? parent.width : columnWidth
                     // The attendance screen, while it is shown, guards leaving its tab.
                     onItemChanged: shell.attendanceLeaveCheck = item && item.leaveCheck ? item.leaveCheck : null
                     sourceComponent: {
@@ -350,6 +355,7 @@ Item {
     Component {
         id: attendancePage
         AttendanceDayScreen {
+            columnWidth: pageLoader.columnWidth
             onOpenWorkers: shell.switchTab(2)
         }
     }
@@ -364,6 +370,7 @@ Item {
     Component {
         id: payslipsPage
         PayslipsTab {
+            columnWidth: pageLoader.columnWidth
             navigator: shell.navigator
             onOpenWorkers: shell.switchTab(2)
         }

@@ -1,5 +1,6 @@
 #include "app/app_start.h"
 
+#include "app/ui/button_keys.h"
 #include "app/ui/licenses.h"
 
 #include <QFontDatabase>
@@ -26,6 +27,7 @@ void prepareToolkit() {
     font.setPixelSize(14);
     QGuiApplication::setFont(font);
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    ui::ButtonKeys::install();
 }
 
 std::unique_ptr<AppContext> startApplication(QQmlApplicationEngine& engine) {

@@ -11,7 +11,7 @@ namespace dx::app {
 std::unique_ptr<AppContext> buildContext(std::shared_ptr<platform::PreferencesStore> preferences,
                                          std::optional<QString> databasePath = {});
 
-// The locale, fonts and control style that every screen shares.
+// The locale, fonts, control style and keys that every screen shares.
 void prepareToolkit();
 
 // Registers the font licence, opens the preferences, builds the context and

@@ -20,6 +20,10 @@ Item {
         AttendanceDayScreen { anchors.fill: parent }
     }
     Component {
+        id: textFieldComponent
+        DxTextField { label: "Tên" }
+    }
+    Component {
         id: shellComponent
         HomeShell { anchors.fill: parent }
     }
@@ -95,6 +99,21 @@ Item {
             compare(findChild(screen, "day-title").text, "Hôm nay")
         }
 
+        // "Bỏ chấm cả ngày" appears in the list's header once the day is
+        // saved; what was on screen stays where it was.
+        function test_saving_keeps_the_screen_where_it_was() {
+            root.Window.window.width = 600
+            const screen = makeScreen()
+            const dateBar = findChild(screen, "date-bar")
+            mouseClick(findChild(screen, "shift-1-Sáng"))
+            waitForRendering(screen)
+            const top = dateBar.mapToItem(screen, 0, 0).y
+            mouseClick(saveButton(screen))
+            tryVerify(() => findChild(screen, "clear-day").visible)
+            waitForRendering(screen)
+            compare(dateBar.mapToItem(screen, 0, 0).y, top)
+        }
+
         function test_typing_a_search_keeps_the_keyboard() {
             const screen = makeScreen()
             const search = findChild(screen, "attendance-search")
@@ -147,6 +166,35 @@ Item {
             compare(empty.buttonLabel, data.button)
             compare(saveButton(screen) !== null && saveButton(screen).visible, data.bar)
             compare(findChild(screen, "mark-all").visible, data.bar)
+        }
+
+        // The typed text and the hint start where every text field's do,
+        // clear of the rounded border.
+        function test_the_note_field_keeps_the_inner_space_of_the_text_fields() {
+            const screen = makeScreen()
+            const other = createTemporaryObject(textFieldComponent, root).field
+            mouseClick(findChild(screen, "note-3"))
+            let editor = null
+            tryVerify(() => (editor = findChild(root, "note-editor")) !== null && editor.opened)
+            const field = findChild(editor, "note-field")
+            for (const side of ["leftPadding", "rightPadding", "topPadding", "bottomPadding"])
+                compare(field[side], other[side], side)
+            verify(field.leftPadding >= field.background.radius)
+            mouseClick(findChild(editor, "note-cancel"))
+            tryVerify(() => findChild(root, "note-editor") === null)
+        }
+
+        function test_enter_saves_the_note() {
+            const screen = makeScreen()
+            mouseClick(findChild(screen, "note-3"))
+            let editor = null
+            tryVerify(() => (editor = findChild(root, "note-editor")) !== null && editor.opened)
+            tryVerify(() => findChild(editor, "note-field").activeFocus)
+            for (const ch of "Om")
+                keyClick(ch)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => findChild(root, "note-editor") === null)
+            tryCompare(findChild(findChild(screen, "attendance-card-3"), "note-text"), "text", "Om")
         }
 
         function test_note_editor() {

@@ -305,6 +305,28 @@ Item {
             verify(menu.opened, "the options menu opens")
         }
 
+        // In a narrow window the menu of the card at the right edge keeps 8 px from the edges.
+        function test_the_options_menu_keeps_off_the_window_edges() {
+            TestSupport.exec("INSERT INTO projects (id, name) VALUES (1, 'Nhà kho')")
+            tryCompare(AppContext.sites, "count", 1)
+            const window = root.Window.window
+            window.width = 420
+            try {
+                const dash = makeDashboard(420)
+                waitForCards(dash, 1)
+                const button = findChild(findChild(dash, "site-1"), "site-menu")
+                const menu = findChild(button, "optionsMenu")
+                openMenu(button, menu)
+                const left = menu.background.mapToItem(null, 0, 0).x
+                verify(left >= 8, "left " + left)
+                verify(left + menu.background.width <= window.width - 8, "right " + (left + menu.background.width))
+                menu.close()
+                tryVerify(() => !menu.visible)
+            } finally {
+                window.width = 1280
+            }
+        }
+
         function test_the_options_menu_edits_and_deletes_a_site() {
             TestSupport.exec("INSERT INTO projects (id, name) VALUES (1, 'Nhà kho'), (2, 'Cầu cảng')")
             tryCompare(AppContext.sites, "count", 2)

@@ -118,6 +118,50 @@ TestCase {
         verify(findChild(shell, "payslips-tab"))
     }
 
+    // Where an element lies across the shell: [left, right].
+    function span(shell, item) {
+        const left = item.mapToItem(shell, 0, 0).x
+        return [left, left + item.width]
+    }
+
+    // The bottom action bar spans the page beside the rail on every tab that
+    // has one, its child keeping to the tab's column; the list above keeps
+    // to the same column.
+    function test_bottom_bars_span_the_page_data() {
+        return [
+            { tag: "1280 extended rail", width: 1280 },
+            { tag: "1600 wider than the attendance column", width: 1600 },
+            { tag: "600 bottom navigation", width: 600 },
+        ]
+    }
+
+    function test_bottom_bars_span_the_page(data) {
+        TestSupport.exec("INSERT INTO projects (id, name) VALUES (1, 'Nhà kho')")
+        TestSupport.exec("INSERT INTO workers (project_id, full_name, role, daily_rate) VALUES (1, 'An', 'Thợ hồ', 300000)")
+        waitForSites(1)
+        const shell = makeShell(data.width)
+        const page = shell.wide ? [span(shell, findChild(shell, "nav-rail"))[1] + 1, data.width] : [0, data.width]
+        const pageWidth = page[1] - page[0]
+        const cases = [
+            // The grid sits 16 px inside the column; the payslips list keeps its 16 px as its own margin.
+            { tab: 1, bar: "attendance-save-bar", child: "save-attendance", list: "attendance-cards", column: 1180, inset: 16 },
+            { tab: 3, bar: "pay-export-bar", child: "payroll-export-pdf", list: "pay-list", column: 790, inset: 0 },
+        ]
+        for (const c of cases) {
+            shell.switchTab(c.tab)
+            let bar = null
+            tryVerify(() => (bar = findChild(shell, c.bar)) !== null && bar.visible, 5000, c.bar)
+            waitForRendering(shell)
+            compare(span(shell, bar), page, c.bar)
+            const column = Math.min(pageWidth, c.column)
+            const left = page[0] + (pageWidth - column) / 2
+            // The bar's child ends 16 px inside the column, as the list's cards do
+            // (to the pixel: an odd free width is split unevenly).
+            fuzzyCompare(span(shell, findChild(bar, c.child))[1], left + column - 16, 1, c.child)
+            fuzzyCompare(span(shell, findChild(shell, c.list))[0], left + c.inset, 1, c.list)
+        }
+    }
+
     function test_the_wallet_action_pushes_the_money_items_screen() {
         TestSupport.exec("INSERT INTO projects (name) VALUES ('Nhà kho')")
         waitForSites(1)

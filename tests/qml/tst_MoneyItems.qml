@@ -209,6 +209,24 @@ Item {
             compare(findChild(added, "money-item-worker").text, "Chi")
         }
 
+        // In the note, the form's last field, Shift+Enter starts a line and Enter saves.
+        function test_enter_in_the_note_saves() {
+            AppContext.sites.select(3)
+            const screen = makeScreen("Lịch sử (0)")
+            const form = openForm(screen, null)
+            findChild(form, "adjustment-amount").text = "120000"
+            const note = findChild(form, "adjustment-note")
+            note.forceActiveFocus(Qt.TabFocusReason)
+            keyClick("a")
+            keyClick(Qt.Key_Return, Qt.ShiftModifier)
+            keyClick("b")
+            compare(note.text, "a\nb")
+            keyClick(Qt.Key_Return)
+            tryCompare(findChild(messageBar, "messageText"), "text", "Đã lưu khoản tiền.")
+            waitForHeading(screen, "Lịch sử (1)")
+            compare(TestSupport.scalar("SELECT note FROM adjustments WHERE project_id = 3"), "a\nb")
+        }
+
         function test_the_form_checks_worker_and_amount() {
             const screen = makeScreen("Lịch sử (2)")
             const form = openForm(screen, null)

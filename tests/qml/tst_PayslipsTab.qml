@@ -57,6 +57,7 @@ Item {
             Ui.host = root
             Ui.messageBar = messageBar
             Ui.observer = null
+            root.height = 1000
             messageBar.clearNow()
             TestSupport.takeDialogCalls()
             TestSupport.takePrintCalls()
@@ -312,6 +313,26 @@ Item {
             tryVerify(() => previewPart(preview, "preview-page-image").visible, 10000)
             verify(!findChild(preview, "preview-failed").visible)
             closePreview(preview)
+        }
+
+        // "Về tháng này" appears in the list's header with a chosen period;
+        // what was on screen stays where it was.
+        function test_choosing_a_period_keeps_the_screen_where_it_was() {
+            waitForRows(3)
+            root.height = 500
+            waitForRendering(tab)
+            const top = part("pay-period").mapToItem(tab, 0, 0).y
+            mouseClick(part("pay-period"))
+            tryVerify(() => findChild(root, "date-range-picker") !== null && findChild(root, "date-range-picker").opened)
+            mouseClick(pickerPart("pickerPreviousMonth"))
+            mouseClick(pickerPart("pickerDay_1"))
+            mouseClick(pickerPart("pickerDay_10"))
+            mouseClick(pickerPart("pickerConfirm"))
+            tryVerify(() => part("pay-this-month").visible)
+            waitForRendering(tab)
+            compare(part("pay-period").mapToItem(tab, 0, 0).y, top)
+            mouseClick(part("pay-this-month"))
+            waitForRows(3)
         }
 
         function test_a_period_without_marked_days() {

@@ -30,9 +30,137 @@ Item {
         }
     }
 
+    // A list and a grid of 20 rows of 50 px under a header whose middle grows.
+    Component {
+        id: anchoredListComponent
+        ListView {
+            id: view
+            property real extra: 0
+            property int rows: 20
+            width: 400
+            height: 400
+            model: rows
+            header: headerBlock
+            delegate: Rectangle { width: view.width; height: 50; objectName: "row-" + index }
+            HeaderAnchor { view: view }
+        }
+    }
+    Component {
+        id: anchoredGridComponent
+        GridView {
+            id: view
+            property real extra: 0
+            property int rows: 20
+            width: 400
+            height: 400
+            cellWidth: 200
+            cellHeight: 50
+            model: rows
+            header: headerBlock
+            delegate: Rectangle { width: 200; height: 50; objectName: "row-" + index }
+            HeaderAnchor { view: view }
+        }
+    }
+    Component {
+        id: headerBlock
+        Column {
+            width: 400
+            Rectangle { width: 10; height: 100 }
+            Rectangle { width: 10; height: parent.parent.parent.extra }
+            Rectangle { width: 10; height: 100 }
+        }
+    }
+
+    // Buttons of every kind the screens use, and a field beside them.
+    Component {
+        id: keyboardComponent
+        Column {
+            property int presses: 0
+            property int accepted: 0
+            FilledButton { objectName: "filled"; text: "Lưu"; onClicked: parent.presses++ }
+            PrimaryButton { objectName: "primary"; width: 200; text: "Lưu"; icon: "save"; onClicked: parent.presses++ }
+            ToolButton { objectName: "tool"; text: "…"; onClicked: parent.presses++ }
+            ItemDelegate { objectName: "delegate"; text: "Trang chủ"; onClicked: parent.presses++ }
+            CheckBox { objectName: "check"; text: "Chọn tất cả"; onClicked: parent.presses++ }
+            TextField { objectName: "field"; width: 200; onAccepted: parent.accepted++ }
+        }
+    }
+
     TestCase {
         name: "ScreenElements"
         when: windowShown
+
+        function test_enterPressesTheFocusedButton_data() {
+            return [
+                { tag: "filled button, Return", key: "filled", press: Qt.Key_Return },
+                { tag: "filled button, Enter", key: "filled", press: Qt.Key_Enter },
+                { tag: "filled button, Space", key: "filled", press: Qt.Key_Space },
+                { tag: "primary button", key: "primaryButtonControl", press: Qt.Key_Return },
+                { tag: "tool button", key: "tool", press: Qt.Key_Return },
+                { tag: "item delegate", key: "delegate", press: Qt.Key_Enter },
+                { tag: "check box", key: "check", press: Qt.Key_Return },
+            ]
+        }
+
+        function test_enterPressesTheFocusedButton(data) {
+            const column = createTemporaryObject(keyboardComponent, root)
+            const button = findChild(column, data.key)
+            button.forceActiveFocus(Qt.TabFocusReason)
+            verify(button.activeFocus)
+            keyClick(data.press)
+            compare(column.presses, 1)
+            verify(button.activeFocus)
+        }
+
+        function test_enterLeavesOtherKeysAndItemsAlone() {
+            const column = createTemporaryObject(keyboardComponent, root)
+            const button = findChild(column, "filled")
+            button.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return, Qt.ControlModifier)
+            keyClick(Qt.Key_Return, Qt.ShiftModifier)
+            compare(column.presses, 0)
+            // A field keeps Enter for itself.
+            findChild(column, "field").forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            compare(column.accepted, 1)
+            compare(column.presses, 0)
+        }
+
+        function test_headerAnchor_data() {
+            return [
+                { tag: "list, header grows", grid: false, depth: 50, from: 0, to: 400 },
+                { tag: "list, header grows taller than the view", grid: false, depth: 150, from: 0, to: 900 },
+                { tag: "list, header shrinks", grid: false, depth: 50, from: 900, to: 0 },
+                { tag: "grid, header grows", grid: true, depth: 50, from: 0, to: 400 },
+                { tag: "grid, header shrinks", grid: true, depth: 50, from: 400, to: 0 },
+                { tag: "empty list, header grows", grid: false, rows: 0, depth: 0, from: 0, to: 400 },
+                { tag: "empty grid, header grows", grid: true, rows: 0, depth: 0, from: 0, to: 400 },
+            ]
+        }
+
+        // Wherever the view showed the header, its top stays on screen where it was.
+        function test_headerAnchor(data) {
+            const view = createTemporaryObject(data.grid ? anchoredGridComponent : anchoredListComponent, root,
+                                               { extra: data.from, rows: data.rows === undefined ? 20 : data.rows })
+            waitForRendering(view)
+            view.contentY = view.originY + data.depth
+            const top = view.headerItem.y - view.contentY
+            view.extra = data.to
+            waitForRendering(view)
+            compare(view.headerItem.height, 200 + data.to)
+            compare(view.headerItem.y - view.contentY, top)
+        }
+
+        // While the view shows rows, the rows stay and the header changes out of sight.
+        function test_headerAnchorLeavesTheRows() {
+            const view = createTemporaryObject(anchoredListComponent, root)
+            waitForRendering(view)
+            view.positionViewAtIndex(10, ListView.Beginning)
+            const row = view.itemAtIndex(10).y - view.contentY
+            view.extra = 400
+            waitForRendering(view)
+            compare(view.itemAtIndex(10).y - view.contentY, row)
+        }
 
         function test_iconTile() {
             const tile = createTemporaryObject(tileComponent, root, {

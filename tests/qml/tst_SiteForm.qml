@@ -93,6 +93,54 @@ Item {
             }
         }
 
+        // The two fields of a row: equal halves, the typing boxes on one line.
+        function compareWeightRow(form, left, right) {
+            const a = findChild(form, left)
+            const b = findChild(form, right)
+            waitForRendering(form)
+            compare(a.width, b.width)
+            verify(a.width > 0)
+            compare(a.mapToItem(form, 0, 0).y, b.mapToItem(form, 0, 0).y)
+        }
+
+        function test_a_weight_message_keeps_the_row_even() {
+            const form = openForm(null)
+            setText(form, "weight-0", "100,5")
+            save(form)
+            compare(findChild(form, "weight-0-error").text, "Từ 0 đến 100, tối đa 3 số lẻ")
+            verify(findChild(form, "weight-0-error").visible)
+            compareWeightRow(form, "weight-0", "weight-1")
+            compareWeightRow(form, "weight-2", "weight-3")
+            // Corrected; the form stays open for the blank name, without the weight message.
+            setText(form, "weight-0", "0,5")
+            setText(form, "project-name", "")
+            save(form)
+            compare(findChild(form, "project-name-error").text, "Nhập tên công trình")
+            verify(!findChild(form, "weight-0-error").visible)
+            compareWeightRow(form, "weight-0", "weight-1")
+            form.sheet.close()
+        }
+
+        // From the keyboard: Enter in the last field, or on the focused save button.
+        function test_enter_saves_data() {
+            return [
+                { tag: "last field", key: "weight-3" },
+                { tag: "save button", key: "primaryButtonControl" },
+            ]
+        }
+
+        function test_enter_saves(data) {
+            const form = openForm(null)
+            setText(form, "project-name", "Kho " + data.tag)
+            const target = findChild(form, data.key)
+            target.forceActiveFocus(Qt.TabFocusReason)
+            verify(target.activeFocus)
+            keyClick(Qt.Key_Return)
+            tryCompare(AppContext.sites, "count", 1)
+            compare(AppContext.sites.current.name, "Kho " + data.tag)
+            tryVerify(() => findChild(root, "site-form") === null)
+        }
+
         function test_blank_name_is_refused() {
             const form = openForm(null)
             setText(form, "project-name", "   ")

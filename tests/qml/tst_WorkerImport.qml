@@ -30,6 +30,7 @@ Item {
 
         function init() {
             tryVerify(() => findChild(root, "confirmAccept") === null, 3000)
+            root.height = 1400
             Ui.host = root
             Ui.messageBar = messageBar
             Ui.observer = null
@@ -95,6 +96,24 @@ Item {
             verify(!findChild(tab, "import-valid").visible)
             verify(!findChild(tab, "import-preview").visible)
             verify(!AppContext.syncController.blocked)
+        }
+
+        // The result of a read file grows the list's header under the file
+        // card; the card and the start of the result stay in view.
+        function test_reading_a_file_keeps_the_top_in_view() {
+            root.height = 700
+            const tab = makeTab()
+            const rows = crew(12)
+            rows.splice(2, 0, [42, "", 1, ""])
+            const card = findChild(tab, "import-file-name")
+            waitForRendering(tab)
+            const top = card.mapToItem(tab, 0, 0).y
+            choose(tab, workbook(rows))
+            waitForRendering(tab)
+            compare(card.mapToItem(tab, 0, 0).y, top)
+            const valid = findChild(tab, "import-valid")
+            verify(valid.mapToItem(tab, 0, 0).y > top)
+            verify(valid.mapToItem(tab, 0, 0).y + valid.height < tab.height)
         }
 
         function test_a_refused_or_cancelled_choice_changes_nothing_else() {

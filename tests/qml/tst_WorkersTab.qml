@@ -96,6 +96,64 @@ Item {
             verify(search.activeFocus)
         }
 
+        // The card's menu edits and deletes, and in a narrow window keeps 8 px from the window's edges.
+        function test_the_card_menu_in_a_narrow_window() {
+            const window = root.Window.window
+            window.width = 420
+            try {
+                const tab = makeTab()
+                waitForRendering(tab)
+                const button = findChild(tab, "worker-menu-2")
+                const menu = findChild(button, "optionsMenu")
+                mouseClick(button)
+                tryVerify(() => menu.opened)
+                compare(menu.itemAt(0).text, "Sửa nhân công")
+                compare(menu.itemAt(1).text, "Xóa nhân công")
+                const left = menu.background.mapToItem(null, 0, 0).x
+                verify(left >= 8, "left " + left)
+                verify(left + menu.background.width <= window.width - 8, "right " + (left + menu.background.width))
+                mouseClick(menu.itemAt(0))
+                let form = null
+                tryVerify(() => (form = findChild(root, "worker-form")) !== null)
+                compare(findChild(form, "worker-name").text, "An")
+                form.sheet.close()
+                tryVerify(() => findChild(root, "worker-form") === null, 3000)
+                mouseClick(button)
+                tryVerify(() => menu.opened)
+                mouseClick(menu.itemAt(1))
+                let accept = null
+                tryVerify(() => (accept = findChild(root, "confirmAccept")) !== null)
+                compare(findChild(root, "confirmTitle").text, "Xóa An?")
+                mouseClick(findChild(root, "confirmCancel"))
+            } finally {
+                window.width = 900
+            }
+        }
+
+        // Each key changes the list before the next is typed (down to one
+        // card, to none, and back); the field keeps the keyboard throughout.
+        function test_the_search_keeps_the_keyboard_while_the_list_changes() {
+            const tab = makeTab()
+            const list = findChild(tab, "workers-list")
+            findChild(tab, "workers-search").forceActiveFocus()
+            const steps = [
+                { key: Qt.Key_B, count: 1, text: "b" },
+                { key: Qt.Key_Backspace, count: 3, text: "" },
+                { key: Qt.Key_X, count: 0, text: "x" },
+                { key: Qt.Key_Backspace, count: 3, text: "" },
+                { key: Qt.Key_A, count: 2, text: "a" },
+                { key: Qt.Key_N, count: 1, text: "an" },
+            ]
+            for (const step of steps) {
+                keyClick(step.key)
+                tryCompare(list, "count", step.count)
+                waitForRendering(tab)
+                const search = findChild(tab, "workers-search")
+                compare(search.text, step.text)
+                verify(search.activeFocus, "after \"" + step.text + "\"")
+            }
+        }
+
         function test_switching_the_site_empties_the_search() {
             const tab = makeTab()
             findChild(tab, "workers-search").forceActiveFocus()
@@ -144,6 +202,18 @@ Item {
                 compare(findChild(form, "worker-rate-error").text, "Nhập số tiền nguyên, VD: 450.000")
                 form.sheet.close()
             }
+        }
+
+        function test_enter_in_the_last_field_saves() {
+            const tab = makeTab()
+            const form = openAddForm(tab)
+            findChild(form, "worker-name").text = "Khang"
+            findChild(form, "worker-rate").text = "400000"
+            const phone = findChild(form, "worker-phone")
+            phone.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            tryCompare(findChild(tab, "workers-heading"), "text", "Nhân công (4)")
+            tryCompare(findChild(messageBar, "messageText"), "text", "Đã thêm nhân công.")
         }
 
         function test_phone_check_in_the_form() {

@@ -100,28 +100,32 @@ ColumnLayout {
         wrapMode: Text.Wrap
     }
 
+    // Two equal halves a row (the same small preferred width, stretched
+    // alike), tops in line, whatever the labels and check messages hold.
     GridLayout {
+        id: weightGrid
+        objectName: "weight-grid"
         Layout.fillWidth: true
         columns: 2
         columnSpacing: 12
         rowSpacing: 10
         DxTextField {
-            id: w0; Layout.fillWidth: true; fieldKey: "weight-0"; label: "Ca sáng"
+            id: w0; Layout.fillWidth: true; Layout.preferredWidth: 1; Layout.alignment: Qt.AlignTop; fieldKey: "weight-0"; label: "Ca sáng"
             text: formModel.initialWeights[0]; errorText: formModel.weightErrors[0]
             inputMethodHints: Qt.ImhFormattedNumbersOnly
         }
         DxTextField {
-            id: w1; Layout.fillWidth: true; fieldKey: "weight-1"; label: "Ca chiều"
+            id: w1; Layout.fillWidth: true; Layout.preferredWidth: 1; Layout.alignment: Qt.AlignTop; fieldKey: "weight-1"; label: "Ca chiều"
             text: formModel.initialWeights[1]; errorText: formModel.weightErrors[1]
             inputMethodHints: Qt.ImhFormattedNumbersOnly
         }
         DxTextField {
-            id: w2; Layout.fillWidth: true; fieldKey: "weight-2"; label: "Ca tối"
+            id: w2; Layout.fillWidth: true; Layout.preferredWidth: 1; Layout.alignment: Qt.AlignTop; fieldKey: "weight-2"; label: "Ca tối"
             text: formModel.initialWeights[2]; errorText: formModel.weightErrors[2]
             inputMethodHints: Qt.ImhFormattedNumbersOnly
         }
         DxTextField {
-            id: w3; Layout.fillWidth: true; fieldKey: "weight-3"; label: "Hệ số tối"
+            id: w3; Layout.fillWidth: true; Layout.preferredWidth: 1; Layout.alignment: Qt.AlignTop; fieldKey: "weight-3"; label: "Hệ số tối"
             text: formModel.initialWeights[3]; errorText: formModel.weightErrors[3]
             inputMethodHints: Qt.ImhFormattedNumbersOnly
             onAccepted: form.save()

@@ -3,17 +3,22 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // A white bar at the bottom of a screen with a rule along its top edge; its
-// one child (declared inside it) is stretched to the full width.
+// one child (declared inside it) is stretched to the full width. The bar
+// spans the whole page; on a page wider than its column the child keeps to
+// the column (contentMaximumWidth, the column's width), centred.
 Control {
     id: bar
 
     default property Item content
+    property real contentMaximumWidth: Infinity
+
+    readonly property real columnInset: Math.max(0, (width - contentMaximumWidth) / 2)
 
     contentItem: content
     Layout.fillWidth: true
 
-    leftPadding: 16
-    rightPadding: 16
+    leftPadding: 16 + columnInset
+    rightPadding: 16 + columnInset
     topPadding: 12
     // Desktop windows have no system inset at the bottom; the padding alone
     // keeps the child off the edge.

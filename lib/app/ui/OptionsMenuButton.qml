@@ -22,6 +22,8 @@ ToolButton {
     Menu {
         id: menu
         objectName: "optionsMenu"
+        // Never flush against the window's edges, however near them the button is.
+        margins: 8
         onOpened: Ui.routePushed(menu)
         onClosed: Ui.routePopped(menu)
 

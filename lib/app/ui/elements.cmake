@@ -18,6 +18,7 @@ set(DX_UI_QML
   SectionHeader.qml
   StatusBadge.qml
   BottomActionBar.qml
+  HeaderAnchor.qml
   PrimaryButton.qml
   SearchField.qml
   SegmentedChoice.qml
@@ -36,5 +37,6 @@ set(DX_UI_QML
 set_source_files_properties(Theme.qml Ui.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 
 set(DX_UI_SOURCES
+  button_keys.cpp button_keys.h
   initials.cpp initials.h
   work_folder.cpp work_folder.h)

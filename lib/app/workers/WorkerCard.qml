@@ -63,29 +63,18 @@ ItemDelegate {
                 textStyle: Theme.body13
             }
         }
-        ToolButton {
+        OptionsMenuButton {
             objectName: "worker-menu-" + card.worker.id
-            contentItem: Icon { name: "more_vert"; size: 22; color: Theme.muted }
-            ToolTip.visible: hovered
-            ToolTip.text: "Tùy chọn " + card.worker.fullName
-            Accessible.name: "Tùy chọn " + card.worker.fullName
-            onClicked: menu.open()
-            Menu {
-                id: menu
-                onOpened: Ui.routePushed(menu)
-                onClosed: Ui.routePopped(menu)
-                MenuItem {
-                    objectName: "worker-edit"
-                    text: "Sửa nhân công"
-                    onTriggered: card.editRequested()
-                }
-                MenuItem {
-                    id: removeItem
-                    objectName: "worker-remove"
-                    text: "Xóa nhân công"
-                    contentItem: Text { text: removeItem.text; color: Theme.danger; font.pixelSize: 14; verticalAlignment: Text.AlignVCenter }
-                    onTriggered: card.deleteRequested()
-                }
+            tooltip: "Tùy chọn " + card.worker.fullName
+            options: [
+                { value: "edit", label: "Sửa nhân công", key: "worker-edit" },
+                { value: "remove", label: "Xóa nhân công", key: "worker-remove", destructive: true }
+            ]
+            onChosen: function(value) {
+                if (value === "edit")
+                    card.editRequested()
+                else
+                    card.deleteRequested()
             }
         }
     }

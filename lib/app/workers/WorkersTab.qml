@@ -57,6 +57,7 @@ Item {
         // the first card again, so the choice is undone at once.)
         currentIndex: -1
         onCurrentIndexChanged: if (currentIndex !== -1) currentIndex = -1
+        HeaderAnchor { view: list }
 
         header: ColumnLayout {
             width: list.width

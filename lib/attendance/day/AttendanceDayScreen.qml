@@ -11,6 +11,9 @@ Item {
     id: screen
     objectName: "attendance-screen"
 
+    // The width the cards keep to, centred; the save bar spans the whole screen.
+    property real columnWidth: width
+
     // Runs the shell's open-workers action.
     signal openWorkers()
 
@@ -123,6 +126,8 @@ Item {
                 id: grid
                 objectName: "attendance-cards"
                 Layout.fillWidth: true
+                Layout.maximumWidth: screen.columnWidth - 16 - (16 - screen.gap)
+                Layout.alignment: Qt.AlignHCenter
                 Layout.fillHeight: true
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16 - screen.gap
@@ -141,6 +146,7 @@ Item {
                 reuseItems: true
                 ScrollBar.vertical: ScrollBar {}
                 onMovementStarted: grid.forceActiveFocus()
+                HeaderAnchor { view: grid }
 
                 header: ColumnLayout {
                     width: grid.width - screen.gap
@@ -283,7 +289,9 @@ Item {
             }
 
             BottomActionBar {
+                objectName: "attendance-save-bar"
                 visible: day.activeCount > 0
+                contentMaximumWidth: screen.columnWidth
                 PrimaryButton {
                     objectName: "save-attendance"
                     text: "LƯU CHẤM CÔNG (" + day.presentCount + "/" + day.activeCount + ")"

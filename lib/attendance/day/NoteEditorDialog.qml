@@ -24,12 +24,28 @@ DialogBase {
 
     onOpened: field.forceActiveFocus()
 
+    function save() {
+        dialog.answer = dialog.remembered
+        dialog.close()
+    }
+
+    function enterPressed(event) {
+        if (event.modifiers & Qt.ShiftModifier) {
+            event.accepted = false
+            return
+        }
+        event.accepted = true
+        save()
+    }
+
     contentItem: ColumnLayout {
         spacing: 4
         ScrollView {
             Layout.fillWidth: true
-            Layout.minimumHeight: 2 * 22 + 24
-            Layout.preferredHeight: Math.min(Math.max(field.implicitHeight, 2 * 22 + 24), 4 * 22 + 24)
+            // Two to four lines of text inside the field's padding.
+            Layout.minimumHeight: 2 * 22 + field.topPadding + field.bottomPadding
+            Layout.preferredHeight: Math.min(Math.max(field.implicitHeight, 2 * 22 + field.topPadding + field.bottomPadding),
+                                             4 * 22 + field.topPadding + field.bottomPadding)
             TextArea {
                 id: field
                 objectName: "note-field"
@@ -41,8 +57,13 @@ DialogBase {
                 font.family: Theme.fontFamily
                 font.pixelSize: 15
                 color: Theme.ink
+                // The inner space of every text field, clear of the rounded border.
+                padding: 15
                 selectByMouse: true
                 Accessible.name: "Ghi chú"
+                // Enter saves the note, Shift+Enter starts a new line.
+                Keys.onReturnPressed: function(event) { dialog.enterPressed(event) }
+                Keys.onEnterPressed: function(event) { dialog.enterPressed(event) }
                 background: Rectangle {
                     radius: 14
                     color: Theme.surface
@@ -83,10 +104,7 @@ DialogBase {
             text: "Lưu ghi chú"
             Layout.rightMargin: 24
             Layout.bottomMargin: 20
-            onClicked: {
-                dialog.answer = dialog.remembered
-                dialog.close()
-            }
+            onClicked: dialog.save()
         }
     }
 }

@@ -34,6 +34,15 @@ ColumnLayout {
         }
     }
 
+    function enterPressed(event) {
+        if (event.modifiers & Qt.ShiftModifier) {
+            event.accepted = false
+            return
+        }
+        event.accepted = true
+        save()
+    }
+
     function save() {
         formModel.save(form.type, workerBox.currentIndex >= 0 ? workerBox.currentValue : null,
                        amountField.text, noteField.text)
@@ -182,6 +191,9 @@ ColumnLayout {
                 wrapMode: TextEdit.Wrap
                 selectByMouse: true
                 Accessible.name: "Lý do (tùy chọn)"
+                // The last field: Enter saves the form, Shift+Enter starts a new line.
+                Keys.onReturnPressed: function(event) { form.enterPressed(event) }
+                Keys.onEnterPressed: function(event) { form.enterPressed(event) }
                 // The note keeps at most 400 characters, however it was entered.
                 onTextChanged: {
                     if (length > maximumLength) {

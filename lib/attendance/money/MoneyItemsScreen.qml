@@ -111,6 +111,7 @@ Page {
         ScrollBar.vertical: ScrollBar {}
         // Dragging the list takes the keyboard away from the search.
         onMovementStarted: list.forceActiveFocus()
+        HeaderAnchor { view: list }
 
         header: ColumnLayout {
             width: list.width - list.leftMargin - list.rightMargin

@@ -16,6 +16,9 @@ Item {
     // The navigator the preview is pushed on.
     property var navigator: null
 
+    // The width the list keeps to, centred; the export bar spans the whole tab.
+    property real columnWidth: width
+
     // "Mở nhân viên": the shell switches to its workers tab.
     signal openWorkers()
 
@@ -65,6 +68,8 @@ Item {
             id: list
             objectName: "pay-list"
             Layout.fillWidth: true
+            Layout.maximumWidth: tab.columnWidth
+            Layout.alignment: Qt.AlignHCenter
             Layout.fillHeight: true
             leftMargin: 16
             rightMargin: 16
@@ -75,6 +80,7 @@ Item {
             currentIndex: -1
             model: payroll
             ScrollBar.vertical: ScrollBar {}
+            HeaderAnchor { view: list }
 
             header: ColumnLayout {
                 width: list.width - list.leftMargin - list.rightMargin
@@ -234,6 +240,7 @@ Item {
 
         ExportBar {
             visible: tab.hasWorkers
+            contentMaximumWidth: tab.columnWidth
             selectedCount: payroll.selectedCount
             busy: payroll.busy
             onExportRequested: payroll.exportSelected()
