@@ -25,3 +25,11 @@ add_custom_target(windows_setup ALL
   BYPRODUCTS ${DX_SETUP}
   COMMENT "Making ${DX_SETUP}"
   VERBATIM)
+
+# The test suites run beside the build, under Wine: Qt's test library and a
+# qt.conf that finds the plug-ins in the deployed folder.
+file(WRITE ${CMAKE_BINARY_DIR}/qt.conf "[Paths]\nPrefix=Dorvanex\nPlugins=plugins\n")
+add_custom_target(windows_test_support ALL
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${DX_WINDOWS_PREFIX}/bin/Qt6Test.dll ${CMAKE_BINARY_DIR}
+  DEPENDS windows_deploy
+  VERBATIM)

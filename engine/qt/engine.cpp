@@ -97,14 +97,15 @@ QGuiApplication* guiApplication() { return qobject_cast<QGuiApplication*>(QCoreA
 // and quitting work as in a Qt program). When Qt's loop ends (the host posted
 // its quit message, which Qt's loop took), the quit is posted again for the
 // host's own loop.
-void startApplicationOnWindows() {
+// Answers the application object made here, or null when there was one.
+QApplication* startApplicationOnWindows() {
     if (QCoreApplication::instance())
-        return;
+        return nullptr;
     static int argc = 1;
     static char programName[] = "Dorvanex";
     static char* argv[] = {programName, nullptr};
-    // Lives until the process ends: the host may still dispatch messages to
-    // Qt's windows after the engine is gone.
+    // Once the engine runs, lives until the process ends: the host may still
+    // dispatch messages to Qt's windows after the engine is gone.
     auto* app = new QApplication(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Dorvanex"));
     QApplication::setApplicationName(QStringLiteral("Dorvanex"));
@@ -114,6 +115,16 @@ void startApplicationOnWindows() {
         const int code = QApplication::exec();
         PostQuitMessage(code);
     });
+    return app;
+}
+
+// The program's folder, before there is an application object to ask.
+QString programFolderOnWindows() {
+    std::wstring path(MAX_PATH, L'\0');
+    DWORD length = 0;
+    while ((length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()))) == path.size())
+        path.resize(path.size() * 2);
+    return QFileInfo(QString::fromWCharArray(path.data(), static_cast<int>(length))).absolutePath();
 }
 
 // The host makes the view its child with SetParent; Qt is told at the first
@@ -199,27 +210,32 @@ DxViewController* dx_view_controller_create(int width, int height, const DxEngin
     if (!project || width < 1 || height < 1)
         return nullptr;
 #ifdef Q_OS_WIN
-    startApplicationOnWindows();
+    // The installed program carries its data folder; without it the
+    // installation is broken and nothing starts (nothing is written either).
+    const QString dataFolder =
+        QDir(programFolderOnWindows()).absoluteFilePath(QString::fromStdString(project->dataFolder));
+    if (!QFileInfo(dataFolder).isDir())
+        return nullptr;
+    // An application object made for an engine that then fails to start goes
+    // with it, before its loop ever runs.
+    std::unique_ptr<QApplication> madeHere(startApplicationOnWindows());
 #endif
     if (!guiApplication())
         return nullptr;
-#ifdef Q_OS_WIN
-    // The installed program carries its data folder; without it the
-    // installation is broken and nothing starts (nothing is written either).
-    if (!QFileInfo(QString::fromStdString(absoluteDataFolder(project->dataFolder))).isDir()) {
-        qCritical("The engine did not start: the data folder %s is missing.", project->dataFolder.c_str());
-        return nullptr;
-    }
-#endif
+    DxViewController* controller = nullptr;
     // Nothing may be thrown across this interface: a failed start is a NULL controller.
     try {
-        return createViewController(width, height, project);
+        controller = createViewController(width, height, project);
     } catch (const std::exception& e) {
         qCritical("The engine did not start: %s", e.what());
     } catch (...) {
         qCritical("The engine did not start.");
     }
-    return nullptr;
+#ifdef Q_OS_WIN
+    if (controller)
+        (void)madeHere.release();
+#endif
+    return controller;
 }
 
 void dx_view_controller_destroy(DxViewController* controller) { delete controller; }
