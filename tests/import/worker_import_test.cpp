@@ -140,6 +140,21 @@ TEST_F(WorkerImportTest, EveryRowIsCheckedAndItsProblemsListedInOrder) {
     EXPECT_FALSE(result.canSave());
 }
 
+TEST_F(WorkerImportTest, ARowOfFormulasWithoutResultsIsReportedNotSkipped) {
+    // openpyxl stores formulas without computed values, so every cell of row 3 reads as empty text.
+    const auto result = readWorkbook(rows({
+        QJsonArray{"An", "Thợ phụ", 300000, "0901234567"},
+        QJsonArray{"=A2", "=B2", "=C2", "=D2"},
+        QJsonArray{QJsonValue(), QJsonValue(), "=C2*2", QJsonValue()},
+    }));
+    EXPECT_EQ(lines(result.problems),
+              "Dòng 3 • hãy thay công thức bằng giá trị, họ tên không hợp lệ, mức lương phải là số nguyên VNĐ không âm\n"
+              "Dòng 4 • hãy thay công thức bằng giá trị, họ tên không hợp lệ, mức lương phải là số nguyên VNĐ không âm");
+    ASSERT_EQ(result.validRows.size(), 1u);
+    EXPECT_EQ(result.validRows[0].name, "An");
+    EXPECT_FALSE(result.canSave());
+}
+
 TEST_F(WorkerImportTest, AHeaderWithoutWorkersOrOnlyBadRowsCannotBeSaved) {
     const auto empty = readWorkbook(rows({QJsonArray{" ", "", QJsonValue(), ""}}));
     EXPECT_EQ(lines(empty.problems), "Chưa có dòng nhân công nào dưới tiêu đề.");
