@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextBoundaryFinder>
+#include <QThreadPool>
 #include <QtConcurrent>
 
 #include <sqlite3.h>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 
 namespace dx::db {
 
@@ -194,11 +196,33 @@ QFuture<void> makePortableCopy(Database& db, const QString& target) {
 
 QFuture<CopyCounts> validateCopy(Database& db, const QString& file) {
     const QString path = QFileInfo(file).absoluteFilePath();
-    return db.run([](Connection& c) { return tableDefinitions(c); })
-        .then(QtFuture::Launch::Async, [path](const Definitions& live) {
-            requireGoodSize(path);
-            return checkCopy(path, live);
+    // The database's worker reads the live definitions and hands the check to
+    // the thread pool itself: with Qt 6.4, an asynchronous continuation
+    // (QFuture::then with QtFuture::Launch::Async) on the worker's future
+    // crashed now and then inside Qt when the check started.
+    auto promise = std::make_shared<QPromise<CopyCounts>>();
+    promise->start();
+    QFuture<CopyCounts> result = promise->future();
+    db.run([path, promise](Connection& c) {
+        Definitions live;
+        try {
+            live = tableDefinitions(c);
+        } catch (...) {
+            promise->setException(std::current_exception());
+            promise->finish();
+            return;
+        }
+        QThreadPool::globalInstance()->start([path, promise, live = std::move(live)] {
+            try {
+                requireGoodSize(path);
+                promise->addResult(checkCopy(path, live));
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+            promise->finish();
         });
+    });
+    return result;
 }
 
 QFuture<void> loadWorkingCopy(Database& db, const QString& workingCopy) {
