@@ -53,7 +53,7 @@ QString toText(QByteArrayView utf8) { return QString::fromUtf8(utf8); }
 // The relationships id ("r:id"): the attribute "id" that carries a prefix.
 QByteArrayView relationshipId(const XmlScanner& xml) {
     for (const XmlScanner::Attribute& a : xml.attributes()) {
-        if (a.name == "id" && !a.prefix.isEmpty())
+        if (same(a.name, "id") && !a.prefix.isEmpty())
             return a.value;
     }
     return {};
@@ -158,8 +158,8 @@ struct Workbook::Impl {
         try {
             XmlScanner xml(*bytes);
             for (auto token = xml.next(); token != XmlScanner::Token::End; token = xml.next()) {
-                if (token != XmlScanner::Token::StartElement || xml.name() != "Relationship" ||
-                    xml.attribute("TargetMode") == "External")
+                if (token != XmlScanner::Token::StartElement || !same(xml.name(), "Relationship") ||
+                    same(xml.attribute("TargetMode"), "External"))
                     continue;
                 out.insert(toText(xml.attribute("Id")),
                            {toText(xml.attribute("Type")), resolvePart(folder, toText(xml.attribute("Target")))});
@@ -188,13 +188,13 @@ struct Workbook::Impl {
             bool inSheets = false;
             for (auto token = xml.next(); token != XmlScanner::Token::End; token = xml.next()) {
                 if (token == XmlScanner::Token::StartElement) {
-                    if (xml.name() == "sheets") {
+                    if (same(xml.name(), "sheets")) {
                         inSheets = true;
-                    } else if (inSheets && xml.name() == "sheet") {
+                    } else if (inSheets && same(xml.name(), "sheet")) {
                         const auto rel = rels.find(toText(relationshipId(xml)));
                         sheets.push_back({toText(xml.attribute("name")), rel == rels.end() ? QString() : rel->target});
                     }
-                } else if (token == XmlScanner::Token::EndElement && xml.name() == "sheets") {
+                } else if (token == XmlScanner::Token::EndElement && same(xml.name(), "sheets")) {
                     inSheets = false;
                 }
             }
@@ -221,9 +221,9 @@ struct Workbook::Impl {
         for (;;) {
             const auto token = xml.next();
             if (token == XmlScanner::Token::StartElement) {
-                if (xml.name() == "rPh") {
+                if (same(xml.name(), "rPh")) {
                     ++phonetic;
-                } else if (xml.name() == "t") {
+                } else if (same(xml.name(), "t")) {
                     const QByteArrayView piece = xml.elementText(scratch);
                     if (phonetic)
                         continue;
@@ -242,7 +242,7 @@ struct Workbook::Impl {
             } else if (token == XmlScanner::Token::EndElement) {
                 if (xml.depth() == outer)
                     break;
-                if (xml.name() == "rPh")
+                if (same(xml.name(), "rPh"))
                     --phonetic;
             } else if (token == XmlScanner::Token::End) {
                 throw XmlError("unclosed element");
@@ -259,7 +259,7 @@ struct Workbook::Impl {
             XmlScanner xml(*bytes);
             QByteArray scratch;
             for (auto token = xml.next(); token != XmlScanner::Token::End; token = xml.next()) {
-                if (token == XmlScanner::Token::StartElement && xml.name() == "si")
+                if (token == XmlScanner::Token::StartElement && same(xml.name(), "si"))
                     sharedStrings.push_back(richText(xml, scratch));
             }
         } catch (const XmlError&) {
@@ -417,8 +417,12 @@ Sheet Workbook::sheet(int index, const SheetLimits& limits) const {
         if (size_t(row) > sheet.rows.size())
             sheet.rows.resize(size_t(row));
         auto& cells = sheet.rows[size_t(row - 1)];
-        if (size_t(column) > cells.size())
+        if (size_t(column) > cells.size()) {
+            // Rows tend to be as wide as the ones before them.
+            if (cells.capacity() == 0)
+                cells.reserve(size_t(std::max(column, sheet.columnCount)));
             cells.resize(size_t(column));
+        }
         cells[size_t(column - 1)] = std::move(cell);
         sheet.columnCount = std::max(sheet.columnCount, column);
     };
@@ -428,22 +432,22 @@ Sheet Workbook::sheet(int index, const SheetLimits& limits) const {
         QByteArray scratch;
         for (auto token = xml.next(); token != XmlScanner::Token::End; token = xml.next()) {
             if (token == XmlScanner::Token::EndElement) {
-                if (xml.name() == "sheetData")
+                if (same(xml.name(), "sheetData"))
                     inData = false;
                 continue;
             }
             if (token != XmlScanner::Token::StartElement)
                 continue;
             const QByteArrayView name = xml.name();
-            if (name == "sheetData") {
+            if (same(name, "sheetData")) {
                 inData = true;
-            } else if (inData && name == "row") {
+            } else if (inData && same(name, "row")) {
                 const auto given = parseInteger<int>(xml.attribute("r"));
                 rowNumber = given ? *given : rowNumber + 1;
                 if (rowNumber < 1 || rowNumber > kSheetRowBound)
                     unreadable("row number out of range");
                 columnNumber = 0;
-            } else if (inData && name == "c") {
+            } else if (inData && same(name, "c")) {
                 if (rowNumber == 0)
                     unreadable("cell outside a row");
                 const int column = referenceColumn(xml.attribute("r"));
@@ -451,7 +455,7 @@ Sheet Workbook::sheet(int index, const SheetLimits& limits) const {
                 if (columnNumber > kSheetColumnBound)
                     unreadable("column out of range");
                 const QByteArrayView type = xml.attribute("t");
-                const bool stringType = type == "str" || type == "inlineStr";
+                const bool stringType = same(type, "str") || same(type, "inlineStr");
 
                 Cell cell;
                 QByteArray value;
@@ -462,10 +466,10 @@ Sheet Workbook::sheet(int index, const SheetLimits& limits) const {
                 for (;;) {
                     const auto inner = xml.next();
                     if (inner == XmlScanner::Token::StartElement) {
-                        if (xml.name() == "f") {
+                        if (same(xml.name(), "f")) {
                             cell.formula = true;
                             xml.skipElement();
-                        } else if (xml.name() == "v") {
+                        } else if (same(xml.name(), "v")) {
                             // The view lives in the part's bytes or the scratch; keep it.
                             const QByteArrayView v = xml.elementText(scratch);
                             value = QByteArray::fromRawData(v.data(), v.size());
@@ -473,7 +477,7 @@ Sheet Workbook::sheet(int index, const SheetLimits& limits) const {
                                 value = scratch;
                             // A formula saved without its result may leave an empty <v/>.
                             hasValue = stringType || !blank(value);
-                        } else if (xml.name() == "is") {
+                        } else if (same(xml.name(), "is")) {
                             inlineText = Impl::richText(xml, scratch);
                             hasInline = true;
                         } else {
@@ -486,7 +490,7 @@ Sheet Workbook::sheet(int index, const SheetLimits& limits) const {
                     }
                 }
 
-                if (type == "inlineStr") {
+                if (same(type, "inlineStr")) {
                     if (hasInline) {
                         cell.type = Cell::Type::Text;
                         cell.text = inlineText;
@@ -495,25 +499,25 @@ Sheet Workbook::sheet(int index, const SheetLimits& limits) const {
                         cell.text = QString::fromUtf8(value);
                     }
                 } else if (hasValue) {
-                    if (type == "s") {
+                    if (same(type, "s")) {
                         const auto i = parseInteger<qlonglong>(value);
                         if (!i || *i < 0 || *i >= qlonglong(shared.size()))
                             unreadable("shared string index out of range");
                         cell.type = Cell::Type::Text;
                         cell.text = shared[size_t(*i)];
-                    } else if (type == "str") {
+                    } else if (same(type, "str")) {
                         cell.type = Cell::Type::Text;
                         cell.text = QString::fromUtf8(value);
-                    } else if (type == "b") {
+                    } else if (same(type, "b")) {
                         cell.type = Cell::Type::Boolean;
                         cell.number = parseNumber(value) != 0 ? 1 : 0;
-                    } else if (type == "e") {
+                    } else if (same(type, "e")) {
                         cell.type = Cell::Type::Error;
                         cell.text = QString::fromUtf8(value);
-                    } else if (type == "d") {
+                    } else if (same(type, "d")) {
                         cell.type = Cell::Type::Date;
                         cell.text = QString::fromUtf8(value);
-                    } else if (type.isEmpty() || type == "n") {
+                    } else if (type.isEmpty() || same(type, "n")) {
                         cell.type = Cell::Type::Number;
                         cell.number = parseNumber(value);
                     } else {

@@ -89,15 +89,15 @@ char* decode(char* begin, char* end, bool attribute) {
             if (!semi)
                 return nullptr;
             const QByteArrayView ref(p + 1, semi - p - 1);
-            if (ref == "lt") {
+            if (same(ref, "lt")) {
                 *out++ = '<';
-            } else if (ref == "gt") {
+            } else if (same(ref, "gt")) {
                 *out++ = '>';
-            } else if (ref == "amp") {
+            } else if (same(ref, "amp")) {
                 *out++ = '&';
-            } else if (ref == "quot") {
+            } else if (same(ref, "quot")) {
                 *out++ = '"';
-            } else if (ref == "apos") {
+            } else if (same(ref, "apos")) {
                 *out++ = '\'';
             } else if (ref.size() >= 2 && ref[0] == '#') {
                 const bool hex = ref[1] == 'x';
@@ -181,7 +181,8 @@ QByteArrayView XmlScanner::scanName() {
 }
 
 void XmlScanner::splitName(QByteArrayView qualified) {
-    const qsizetype colon = qualified.indexOf(':');
+    const auto* hit = static_cast<const char*>(std::memchr(qualified.data(), ':', size_t(qualified.size())));
+    const qsizetype colon = hit ? hit - qualified.data() : -1;
     if (colon < 0) {
         prefix_ = {};
         name_ = qualified;
@@ -195,7 +196,7 @@ void XmlScanner::splitName(QByteArrayView qualified) {
 
 QByteArrayView XmlScanner::attribute(QByteArrayView localName) const {
     for (const Attribute& a : attributes_) {
-        if (a.name == localName)
+        if (same(a.name, localName))
             return a.value;
     }
     return {};
@@ -335,7 +336,7 @@ XmlScanner::Token XmlScanner::startTag() {
                 fail("bad reference");
         }
         splitName(attributeName);
-        if (prefix_ == "xmlns" || (prefix_.isEmpty() && name_ == "xmlns"))
+        if (same(prefix_, "xmlns") || (prefix_.isEmpty() && same(name_, "xmlns")))
             continue;
         attributes_.push_back({prefix_, name_, QByteArrayView(start, valueEnd - start)});
     }
@@ -357,7 +358,7 @@ XmlScanner::Token XmlScanner::endTag() {
     if (p_ >= end_ || *p_ != '>')
         fail("'>' expected");
     ++p_;
-    if (open_.empty() || open_.back() != qualified)
+    if (open_.empty() || !same(open_.back(), qualified))
         fail("end tag does not match");
     open_.pop_back();
     splitName(qualified);

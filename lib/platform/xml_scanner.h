@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -22,6 +23,11 @@ class XmlError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// Equal bytes; inline, for the many short names compared while scanning.
+inline bool same(QByteArrayView a, QByteArrayView b) {
+    return a.size() == b.size() && (a.isEmpty() || std::memcmp(a.data(), b.data(), size_t(a.size())) == 0);
+}
 
 class XmlScanner {
 public:
