@@ -131,6 +131,59 @@ char* decode(char* begin, char* end, bool attribute) {
     return out;
 }
 
+// Whether [begin, end) is well-formed UTF-8 of characters XML allows.
+bool wellFormedText(const char* p, const char* end) {
+    constexpr quint64 kHigh = 0x8080808080808080ull, kSpace = 0x2020202020202020ull;
+    while (p < end) {
+        // Eight printable ASCII bytes at a time.
+        while (end - p >= 8) {
+            quint64 w;
+            std::memcpy(&w, p, 8);
+            if ((w & kHigh) || ((w - kSpace) & ~w & kHigh))
+                break;
+            p += 8;
+        }
+        if (p >= end)
+            break;
+        const auto c = uchar(*p);
+        if (c < 0x80) {
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                return false;
+            ++p;
+            continue;
+        }
+        int more;
+        char32_t code;
+        if (c >= 0xC2 && c <= 0xDF)
+            more = 1, code = c & 0x1F;
+        else if (c >= 0xE0 && c <= 0xEF)
+            more = 2, code = c & 0x0F;
+        else if (c >= 0xF0 && c <= 0xF4)
+            more = 3, code = c & 0x07;
+        else
+            return false;
+        if (end - p <= more)
+            return false;
+        for (int i = 1; i <= more; ++i) {
+            const auto next = uchar(p[i]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if ((more == 2 && code < 0x800) || (more == 3 && code < 0x10000) || !isXmlChar(code))
+            return false;
+        p += more + 1;
+    }
+    return true;
+}
+
+// A byte that may stand in a name: ASCII letters, digits, "_", ":", "-", "."
+// and every byte of a non-ASCII character.
+bool isNameByte(uchar c) {
+    return c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == ':' || c == '-' || c == '.';
+}
+
 // Whether [begin, end) needs decode().
 bool needsDecoding(const char* begin, const char* end, bool attribute) {
     for (const char* p = begin; p < end; ++p) {
@@ -160,6 +213,8 @@ XmlScanner::XmlScanner(QByteArray& buffer) {
     end_ = p_ + buffer.size();
     if (startsWith(p_, end_, "\xEF\xBB\xBF"))
         p_ += 3;
+    if (!wellFormedText(p_, end_))
+        fail("not UTF-8 text of XML characters");
     open_.reserve(16);
     attributes_.reserve(16);
 }
@@ -175,8 +230,12 @@ QByteArrayView XmlScanner::scanName() {
     char* start = p_;
     while (p_ < end_ && !endsName(*p_))
         ++p_;
-    if (p_ == start)
+    if (p_ == start || (*start >= '0' && *start <= '9') || *start == '-' || *start == '.')
         fail("name expected");
+    for (const char* c = start; c < p_; ++c) {
+        if (!isNameByte(uchar(*c)))
+            fail("bad character in a name");
+    }
     return QByteArrayView(start, p_ - start);
 }
 
@@ -205,7 +264,7 @@ QByteArrayView XmlScanner::attribute(QByteArrayView localName) const {
 XmlScanner::Token XmlScanner::next() {
     if (pendingEnd_) {
         pendingEnd_ = false;
-        open_.pop_back();
+        closeElement();
         return Token::EndElement;
     }
     for (;;) {
@@ -336,10 +395,24 @@ XmlScanner::Token XmlScanner::startTag() {
                 fail("bad reference");
         }
         splitName(attributeName);
-        if (same(prefix_, "xmlns") || (prefix_.isEmpty() && same(name_, "xmlns")))
+        const QByteArrayView value(start, valueEnd - start);
+        if (same(prefix_, "xmlns")) {
+            if (value.isEmpty())
+                fail("empty namespace declaration");
+            declared_.push_back({name_, int(open_.size()) + 1});
             continue;
-        attributes_.push_back({prefix_, name_, QByteArrayView(start, valueEnd - start)});
+        }
+        if (prefix_.isEmpty() && same(name_, "xmlns"))
+            continue;
+        for (const Attribute& a : attributes_) {
+            if (same(a.prefix, prefix_) && same(a.name, name_))
+                fail("attribute given twice");
+        }
+        attributes_.push_back({prefix_, name_, value});
     }
+    requireDeclared(prefix);
+    for (const Attribute& a : attributes_)
+        requireDeclared(a.prefix);
     if (open_.empty() && sawRoot_)
         fail("a second document element");
     if (int(open_.size()) >= kMaxDepth)
@@ -351,6 +424,22 @@ XmlScanner::Token XmlScanner::startTag() {
     return Token::StartElement;
 }
 
+void XmlScanner::requireDeclared(QByteArrayView prefix) const {
+    if (prefix.isEmpty() || same(prefix, "xml"))
+        return;
+    for (auto it = declared_.rbegin(); it != declared_.rend(); ++it) {
+        if (same(it->prefix, prefix))
+            return;
+    }
+    fail("namespace prefix not declared");
+}
+
+void XmlScanner::closeElement() {
+    open_.pop_back();
+    while (!declared_.empty() && declared_.back().depth > int(open_.size()))
+        declared_.pop_back();
+}
+
 XmlScanner::Token XmlScanner::endTag() {
     p_ += 2;
     const QByteArrayView qualified = scanName();
@@ -360,7 +449,7 @@ XmlScanner::Token XmlScanner::endTag() {
     ++p_;
     if (open_.empty() || !same(open_.back(), qualified))
         fail("end tag does not match");
-    open_.pop_back();
+    closeElement();
     splitName(qualified);
     return Token::EndElement;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // A pull scanner for the XML that the parts of an .xlsx workbook hold:
 // elements, attributes, entity and character references, CDATA sections,
-// comments and processing instructions; namespaces are seen by prefix only.
-// A document type declaration is refused (workbooks carry none), and so is
-// nesting deeper than kMaxDepth.
+// comments and processing instructions; namespaces are seen by prefix only
+// (a prefix must be declared). The text must be UTF-8 of characters XML
+// allows. A document type declaration is refused (workbooks carry none), and
+// so is nesting deeper than kMaxDepth.
 //
 // It never recurses: open elements are kept on a bounded stack. It decodes
 // references in place in the buffer it is given, so the views it answers are
@@ -78,11 +79,19 @@ private:
     void splitName(QByteArrayView qualified);
     Token startTag();
     Token endTag();
+    void closeElement();
+    void requireDeclared(QByteArrayView prefix) const;
 
     char* p_;
     char* end_;
     std::vector<QByteArrayView> open_;
     std::vector<Attribute> attributes_;
+    // Namespace prefixes in scope, with the depth of the element that declares each.
+    struct Declaration {
+        QByteArrayView prefix;
+        int depth;
+    };
+    std::vector<Declaration> declared_;
     QByteArrayView prefix_, name_, text_;
     bool pendingEnd_ = false;
     bool sawRoot_ = false;

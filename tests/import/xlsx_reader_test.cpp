@@ -156,6 +156,14 @@ TEST_F(XlsxReaderTest, RefusesWhatIsNotAReadableWorkbook) {
         {"password-protected (compound file)", workbook(R"({"encrypted": true})")},
         {"zip without a workbook", workbook(R"({"parts": {"a.txt": "hello"}})")},
         {"broken workbook XML", workbook(R"({"parts": {"xl/workbook.xml": "<workbook><sheets><sheet"}})")},
+        {"undeclared prefix", workbook(R"({"parts": {"xl/workbook.xml": "<workbook><x:sheets/></workbook>"}})")},
+        {"attribute twice", workbook(R"({"parts": {"xl/workbook.xml": "<workbook a=\"1\" a=\"2\"/>"}})")},
+        // Workbooks carry none; refused rather than expanded.
+        {"document type", workbook(R"({"parts": {"xl/workbook.xml": "<!DOCTYPE w [<!ENTITY e \"x\">]><workbook/>"}})")},
+        {"control character", workbook(R"({"parts": {"xl/workbook.xml": "<workbook>\u0001</workbook>"}})")},
+        {"bad name", workbook(R"({"parts": {"xl/workbook.xml": "<workbook><8sheets/></workbook>"}})")},
+        {"bad reference", workbook(R"({"parts": {"xl/workbook.xml": "<workbook>&#0;</workbook>"}})")},
+        {"end tag of another", workbook(R"({"parts": {"xl/workbook.xml": "<workbook><sheets></workbook></sheets>"}})")},
     };
     for (const auto& c : cases) {
         EXPECT_THROW(xlsx::Workbook::open(c.bytes), xlsx::UnreadableError) << c.tag;
