@@ -66,6 +66,8 @@ void writeSeeds(const QString& folder) {
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static QCoreApplication app(*argc, *argv);
     live = new Live;
+    // libFuzzer ends with exit(): remove the live database's folder then.
+    std::atexit([] { delete live; });
     live->db = std::make_unique<Database>(live->dir.filePath(QStringLiteral("Dorvanex/dorvanex.db")));
     wait(live->db->run([](Connection& c) {
         test::addSampleRows(c);
