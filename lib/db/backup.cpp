@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextBoundaryFinder>
+#include <QThreadPool>
 #include <QtConcurrent>
 
 #include <sqlite3.h>
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -328,11 +330,25 @@ QFuture<void> makePortableCopy(Database& db, const QString& target) {
 
 QFuture<CopyCounts> validateCopy(Database& db, const QString& file) {
     const QString path = QFileInfo(file).absoluteFilePath();
-    return db.runFileJob([](FileJob& job) { return liveOrFreshDefinitions(job); })
-        .then(QtFuture::Launch::Async, [path](const Definitions& live) {
+    // The database's worker reads the live definitions (or, for a file that
+    // cannot be read, those of a new file); a pool thread waits for them and
+    // checks the copy. No asynchronous continuation: with Qt 6.4, one on the
+    // worker's future crashed now and then inside Qt when the check started.
+    QFuture<Definitions> reading = db.runFileJob([](FileJob& job) { return liveOrFreshDefinitions(job); });
+    auto promise = std::make_shared<QPromise<CopyCounts>>();
+    promise->start();
+    QFuture<CopyCounts> result = promise->future();
+    QThreadPool::globalInstance()->start([path, promise, reading]() mutable {
+        try {
+            const Definitions live = reading.result();
             requireGoodSize(path);
-            return checkCopy(path, live);
-        });
+            promise->addResult(checkCopy(path, live));
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return result;
 }
 
 QFuture<void> loadWorkingCopy(Database& db, const QString& workingCopy) {

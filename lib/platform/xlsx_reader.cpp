@@ -1,10 +1,12 @@
 #include "platform/xlsx_reader.h"
 
+#include "platform/xml_scanner.h"
+
 #include <QHash>
-#include <QXmlStreamReader>
 
 #include <zip.h>
 
+#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -46,20 +48,13 @@ QString resolvePart(const QString& folder, const QString& target) {
     return parts.join(QLatin1Char('/'));
 }
 
-// The attribute of this local name, whatever its namespace.
-QStringView attribute(const QXmlStreamReader& xml, QLatin1String name) {
-    for (const QXmlStreamAttribute& a : xml.attributes()) {
-        if (a.name() == name)
-            return a.value();
-    }
-    return {};
-}
+QString toText(QByteArrayView utf8) { return QString::fromUtf8(utf8); }
 
-// The relationships id ("r:id"): the attribute "id" in a relationships namespace.
-QString relationshipId(const QXmlStreamReader& xml) {
-    for (const QXmlStreamAttribute& a : xml.attributes()) {
-        if (a.name() == QLatin1String("id") && !a.namespaceUri().isEmpty())
-            return a.value().toString();
+// The relationships id ("r:id"): the attribute "id" that carries a prefix.
+QByteArrayView relationshipId(const XmlScanner& xml) {
+    for (const XmlScanner::Attribute& a : xml.attributes()) {
+        if (same(a.name, "id") && !a.prefix.isEmpty())
+            return a.value;
     }
     return {};
 }
@@ -157,21 +152,21 @@ struct Workbook::Impl {
         const QString relsPart =
             (folder.isEmpty() ? QString() : folder + QLatin1Char('/')) + QStringLiteral("_rels/") + name + QStringLiteral(".rels");
         QHash<QString, Relationship> out;
-        const auto bytes = readPart(relsPart);
+        auto bytes = readPart(relsPart);
         if (!bytes)
             return out;
-        QXmlStreamReader xml(*bytes);
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (!xml.isStartElement() || xml.name() != QLatin1String("Relationship") ||
-                attribute(xml, QLatin1String("TargetMode")) == QLatin1String("External"))
-                continue;
-            out.insert(attribute(xml, QLatin1String("Id")).toString(),
-                       {attribute(xml, QLatin1String("Type")).toString(),
-                        resolvePart(folder, attribute(xml, QLatin1String("Target")).toString())});
-        }
-        if (xml.hasError())
+        try {
+            XmlScanner xml(*bytes);
+            for (auto token = xml.next(); token != XmlScanner::Token::End; token = xml.next()) {
+                if (token != XmlScanner::Token::StartElement || !same(xml.name(), "Relationship") ||
+                    same(xml.attribute("TargetMode"), "External"))
+                    continue;
+                out.insert(toText(xml.attribute("Id")),
+                           {toText(xml.attribute("Type")), resolvePart(folder, toText(xml.attribute("Target")))});
+            }
+        } catch (const XmlError&) {
             unreadable("broken relationships");
+        }
         return out;
     }
 
@@ -183,29 +178,29 @@ struct Workbook::Impl {
                 break;
             }
         }
-        const auto bytes = readPart(workbookPart);
+        auto bytes = readPart(workbookPart);
         if (!bytes)
             unreadable("no workbook part");
         const auto rels = relationships(workbookPart);
 
-        QXmlStreamReader xml(*bytes);
-        bool inSheets = false;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement()) {
-                if (xml.name() == QLatin1String("sheets")) {
-                    inSheets = true;
-                } else if (inSheets && xml.name() == QLatin1String("sheet")) {
-                    const auto rel = rels.find(relationshipId(xml));
-                    sheets.push_back({attribute(xml, QLatin1String("name")).toString(),
-                                      rel == rels.end() ? QString() : rel->target});
+        try {
+            XmlScanner xml(*bytes);
+            bool inSheets = false;
+            for (auto token = xml.next(); token != XmlScanner::Token::End; token = xml.next()) {
+                if (token == XmlScanner::Token::StartElement) {
+                    if (same(xml.name(), "sheets")) {
+                        inSheets = true;
+                    } else if (inSheets && same(xml.name(), "sheet")) {
+                        const auto rel = rels.find(toText(relationshipId(xml)));
+                        sheets.push_back({toText(xml.attribute("name")), rel == rels.end() ? QString() : rel->target});
+                    }
+                } else if (token == XmlScanner::Token::EndElement && same(xml.name(), "sheets")) {
+                    inSheets = false;
                 }
-            } else if (xml.isEndElement() && xml.name() == QLatin1String("sheets")) {
-                inSheets = false;
             }
-        }
-        if (xml.hasError())
+        } catch (const XmlError&) {
             unreadable("broken workbook part");
+        }
 
         for (const Relationship& r : rels) {
             if (r.type.endsWith(QLatin1String("/sharedStrings"))) {
@@ -216,43 +211,60 @@ struct Workbook::Impl {
     }
 
     // Text of an <si> or <is> element: its <t> and the <t> of its runs,
-    // leaving out phonetic runs (<rPh>). The reader stands on the element.
-    static QString richText(QXmlStreamReader& xml) {
-        const QString element = xml.name().toString();
-        QString text;
+    // leaving out phonetic runs (<rPh>). The scanner stands on the element.
+    static QString richText(XmlScanner& xml, QByteArray& scratch) {
+        const int outer = xml.depth() - 1;
+        QByteArray joined;
+        QByteArrayView only;
+        int pieces = 0;
         int phonetic = 0;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement()) {
-                if (xml.name() == QLatin1String("rPh")) {
+        for (;;) {
+            const auto token = xml.next();
+            if (token == XmlScanner::Token::StartElement) {
+                if (same(xml.name(), "rPh")) {
                     ++phonetic;
-                } else if (xml.name() == QLatin1String("t")) {
-                    const QString piece = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-                    if (!phonetic)
-                        text += piece;
+                } else if (same(xml.name(), "t")) {
+                    const QByteArrayView piece = xml.elementText(scratch);
+                    if (phonetic)
+                        continue;
+                    if (pieces == 0) {
+                        only = piece;
+                        // The scratch is reused by the next piece.
+                        if (piece.data() == scratch.constData())
+                            joined = scratch, only = {};
+                    } else {
+                        if (!only.isNull())
+                            joined = only.toByteArray(), only = {};
+                        joined.append(piece);
+                    }
+                    ++pieces;
                 }
-            } else if (xml.isEndElement()) {
-                if (xml.name() == QLatin1String("rPh"))
-                    --phonetic;
-                else if (xml.name() == element)
+            } else if (token == XmlScanner::Token::EndElement) {
+                if (xml.depth() == outer)
                     break;
+                if (same(xml.name(), "rPh"))
+                    --phonetic;
+            } else if (token == XmlScanner::Token::End) {
+                throw XmlError("unclosed element");
             }
         }
-        return text;
+        return only.isNull() ? QString::fromUtf8(joined) : QString::fromUtf8(only);
     }
 
     void readSharedStrings(const QString& part) {
-        const auto bytes = readPart(part);
+        auto bytes = readPart(part);
         if (!bytes)
             return;
-        QXmlStreamReader xml(*bytes);
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement() && xml.name() == QLatin1String("si"))
-                sharedStrings.push_back(richText(xml));
-        }
-        if (xml.hasError())
+        try {
+            XmlScanner xml(*bytes);
+            QByteArray scratch;
+            for (auto token = xml.next(); token != XmlScanner::Token::End; token = xml.next()) {
+                if (token == XmlScanner::Token::StartElement && same(xml.name(), "si"))
+                    sharedStrings.push_back(richText(xml, scratch));
+            }
+        } catch (const XmlError&) {
             unreadable("broken shared strings");
+        }
     }
 };
 
@@ -303,21 +315,79 @@ QStringList Workbook::sheetNames() const {
 
 namespace {
 
-// Splits "AB12" into column 28 and row 12; 0 for a part that is missing.
-void splitReference(QStringView ref, int& column, int& row) {
-    qsizetype letters = 0;
-    while (letters < ref.size() && ref[letters].isLetter())
-        ++letters;
-    column = columnNumber(ref.left(letters));
-    bool ok = false;
-    const int r = ref.mid(letters).toInt(&ok);
-    row = ok ? r : 0;
+bool isAsciiSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+bool isAscii(QByteArrayView text) {
+    for (const char c : text) {
+        if (uchar(c) >= 0x80)
+            return false;
+    }
+    return true;
 }
 
-double parseNumber(QStringView text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok)
+QByteArrayView trimmedAscii(QByteArrayView text) {
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && isAsciiSpace(text[begin]))
+        ++begin;
+    while (end > begin && isAsciiSpace(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+// Whether the text is empty once trimmed (white space as Qt counts it).
+bool blank(QByteArrayView text) {
+    if (isAscii(text))
+        return trimmedAscii(text).isEmpty();
+    return QString::fromUtf8(text).trimmed().isEmpty();
+}
+
+// A whole number in the text, white space around it allowed.
+template <class T>
+std::optional<T> parseInteger(QByteArrayView text) {
+    QByteArrayView digits = trimmedAscii(text);
+    if (!digits.isEmpty() && digits[0] == '+')
+        digits = digits.sliced(1);
+    if (digits.isEmpty() || digits[0] == '+')
+        return std::nullopt;
+    T value{};
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    return value;
+}
+
+// The column of a reference: "AB12" → 28; 0 when it starts with no letters.
+int referenceColumn(QByteArrayView ref) {
+    int column = 0;
+    for (const char c : ref) {
+        int digit;
+        if (c >= 'A' && c <= 'Z')
+            digit = c - 'A' + 1;
+        else if (c >= 'a' && c <= 'z')
+            digit = c - 'a' + 1;
+        else
+            break;
+        column = column * 26 + digit;
+        if (column > kSheetColumnBound)
+            return kSheetColumnBound + 1;
+    }
+    return column;
+}
+
+double parseNumber(QByteArrayView text) {
+    if (!isAscii(text)) {
+        bool ok = false;
+        const double value = QString::fromUtf8(text).trimmed().toDouble(&ok);
+        if (!ok)
+            unreadable("number cell without a number");
+        return value;
+    }
+    QByteArrayView digits = trimmedAscii(text);
+    if (!digits.isEmpty() && digits[0] == '+')
+        digits = digits.sliced(1);
+    double value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.isEmpty() || digits[0] == '+' || error != std::errc() || end != digits.data() + digits.size())
         unreadable("number cell without a number");
     return value;
 }
@@ -332,11 +402,10 @@ Sheet Workbook::sheet(int index, const SheetLimits& limits) const {
     sheet.name = entry.name;
     if (entry.part.isEmpty())
         unreadable("sheet without a part");
-    const auto bytes = impl_->readPart(entry.part);
+    auto bytes = impl_->readPart(entry.part);
     if (!bytes)
         unreadable("missing sheet part");
 
-    QXmlStreamReader xml(*bytes);
     const auto& shared = impl_->sharedStrings;
     bool inData = false;
     int rowNumber = 0;
@@ -348,110 +417,120 @@ Sheet Workbook::sheet(int index, const SheetLimits& limits) const {
         if (size_t(row) > sheet.rows.size())
             sheet.rows.resize(size_t(row));
         auto& cells = sheet.rows[size_t(row - 1)];
-        if (size_t(column) > cells.size())
+        if (size_t(column) > cells.size()) {
+            // Rows tend to be as wide as the ones before them.
+            if (cells.capacity() == 0)
+                cells.reserve(size_t(std::max(column, sheet.columnCount)));
             cells.resize(size_t(column));
+        }
         cells[size_t(column - 1)] = std::move(cell);
         sheet.columnCount = std::max(sheet.columnCount, column);
     };
 
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isEndElement()) {
-            if (xml.name() == QLatin1String("sheetData"))
-                inData = false;
-            continue;
-        }
-        if (!xml.isStartElement())
-            continue;
-        const QStringView name = xml.name();
-        if (name == QLatin1String("sheetData")) {
-            inData = true;
-        } else if (inData && name == QLatin1String("row")) {
-            const QStringView r = attribute(xml, QLatin1String("r"));
-            bool ok = false;
-            const int given = r.toInt(&ok);
-            rowNumber = ok ? given : rowNumber + 1;
-            if (rowNumber < 1 || rowNumber > kSheetRowBound)
-                unreadable("row number out of range");
-            columnNumber = 0;
-        } else if (inData && name == QLatin1String("c")) {
-            if (rowNumber == 0)
-                unreadable("cell outside a row");
-            int column = 0, refRow = 0;
-            splitReference(attribute(xml, QLatin1String("r")), column, refRow);
-            columnNumber = column > 0 ? column : columnNumber + 1;
-            if (columnNumber > kSheetColumnBound)
-                unreadable("column out of range");
-            const QString type = attribute(xml, QLatin1String("t")).toString();
+    try {
+        XmlScanner xml(*bytes);
+        QByteArray scratch;
+        for (auto token = xml.next(); token != XmlScanner::Token::End; token = xml.next()) {
+            if (token == XmlScanner::Token::EndElement) {
+                if (same(xml.name(), "sheetData"))
+                    inData = false;
+                continue;
+            }
+            if (token != XmlScanner::Token::StartElement)
+                continue;
+            const QByteArrayView name = xml.name();
+            if (same(name, "sheetData")) {
+                inData = true;
+            } else if (inData && same(name, "row")) {
+                const auto given = parseInteger<int>(xml.attribute("r"));
+                rowNumber = given ? *given : rowNumber + 1;
+                if (rowNumber < 1 || rowNumber > kSheetRowBound)
+                    unreadable("row number out of range");
+                columnNumber = 0;
+            } else if (inData && same(name, "c")) {
+                if (rowNumber == 0)
+                    unreadable("cell outside a row");
+                const int column = referenceColumn(xml.attribute("r"));
+                columnNumber = column > 0 ? column : columnNumber + 1;
+                if (columnNumber > kSheetColumnBound)
+                    unreadable("column out of range");
+                const QByteArrayView type = xml.attribute("t");
+                const bool stringType = same(type, "str") || same(type, "inlineStr");
 
-            Cell cell;
-            QString value;
-            bool hasValue = false;
-            QString inlineText;
-            bool hasInline = false;
-            while (!xml.atEnd()) {
-                xml.readNext();
-                if (xml.isStartElement()) {
-                    if (xml.name() == QLatin1String("f")) {
-                        cell.formula = true;
-                        xml.skipCurrentElement();
-                    } else if (xml.name() == QLatin1String("v")) {
-                        value = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-                        // A formula saved without its result may leave an empty <v/>.
-                        hasValue = !QStringView(value).trimmed().isEmpty() || type == QLatin1String("str") ||
-                                   type == QLatin1String("inlineStr");
-                    } else if (xml.name() == QLatin1String("is")) {
-                        inlineText = Impl::richText(xml);
-                        hasInline = true;
-                    } else {
-                        xml.skipCurrentElement();
+                Cell cell;
+                QByteArray value;
+                bool hasValue = false;
+                QString inlineText;
+                bool hasInline = false;
+                const int outer = xml.depth() - 1;
+                for (;;) {
+                    const auto inner = xml.next();
+                    if (inner == XmlScanner::Token::StartElement) {
+                        if (same(xml.name(), "f")) {
+                            cell.formula = true;
+                            xml.skipElement();
+                        } else if (same(xml.name(), "v")) {
+                            // The view lives in the part's bytes or the scratch; keep it.
+                            const QByteArrayView v = xml.elementText(scratch);
+                            value = QByteArray::fromRawData(v.data(), v.size());
+                            if (v.data() == scratch.constData())
+                                value = scratch;
+                            // A formula saved without its result may leave an empty <v/>.
+                            hasValue = stringType || !blank(value);
+                        } else if (same(xml.name(), "is")) {
+                            inlineText = Impl::richText(xml, scratch);
+                            hasInline = true;
+                        } else {
+                            xml.skipElement();
+                        }
+                    } else if (inner == XmlScanner::Token::EndElement && xml.depth() == outer) {
+                        break;
+                    } else if (inner == XmlScanner::Token::End) {
+                        throw XmlError("unclosed element");
                     }
-                } else if (xml.isEndElement() && xml.name() == QLatin1String("c")) {
-                    break;
                 }
-            }
 
-            if (type == QLatin1String("inlineStr")) {
-                if (hasInline) {
-                    cell.type = Cell::Type::Text;
-                    cell.text = inlineText;
+                if (same(type, "inlineStr")) {
+                    if (hasInline) {
+                        cell.type = Cell::Type::Text;
+                        cell.text = inlineText;
+                    } else if (hasValue) {
+                        cell.type = Cell::Type::Text;
+                        cell.text = QString::fromUtf8(value);
+                    }
                 } else if (hasValue) {
-                    cell.type = Cell::Type::Text;
-                    cell.text = value;
+                    if (same(type, "s")) {
+                        const auto i = parseInteger<qlonglong>(value);
+                        if (!i || *i < 0 || *i >= qlonglong(shared.size()))
+                            unreadable("shared string index out of range");
+                        cell.type = Cell::Type::Text;
+                        cell.text = shared[size_t(*i)];
+                    } else if (same(type, "str")) {
+                        cell.type = Cell::Type::Text;
+                        cell.text = QString::fromUtf8(value);
+                    } else if (same(type, "b")) {
+                        cell.type = Cell::Type::Boolean;
+                        cell.number = parseNumber(value) != 0 ? 1 : 0;
+                    } else if (same(type, "e")) {
+                        cell.type = Cell::Type::Error;
+                        cell.text = QString::fromUtf8(value);
+                    } else if (same(type, "d")) {
+                        cell.type = Cell::Type::Date;
+                        cell.text = QString::fromUtf8(value);
+                    } else if (type.isEmpty() || same(type, "n")) {
+                        cell.type = Cell::Type::Number;
+                        cell.number = parseNumber(value);
+                    } else {
+                        unreadable("unknown cell type");
+                    }
                 }
-            } else if (hasValue) {
-                if (type == QLatin1String("s")) {
-                    bool ok = false;
-                    const qlonglong i = QStringView(value).trimmed().toLongLong(&ok);
-                    if (!ok || i < 0 || i >= qlonglong(shared.size()))
-                        unreadable("shared string index out of range");
-                    cell.type = Cell::Type::Text;
-                    cell.text = shared[size_t(i)];
-                } else if (type == QLatin1String("str")) {
-                    cell.type = Cell::Type::Text;
-                    cell.text = value;
-                } else if (type == QLatin1String("b")) {
-                    cell.type = Cell::Type::Boolean;
-                    cell.number = parseNumber(value) != 0 ? 1 : 0;
-                } else if (type == QLatin1String("e")) {
-                    cell.type = Cell::Type::Error;
-                    cell.text = value;
-                } else if (type == QLatin1String("d")) {
-                    cell.type = Cell::Type::Date;
-                    cell.text = value;
-                } else if (type.isEmpty() || type == QLatin1String("n")) {
-                    cell.type = Cell::Type::Number;
-                    cell.number = parseNumber(value);
-                } else {
-                    unreadable("unknown cell type");
-                }
+                if (cell.present())
+                    keep(rowNumber, columnNumber, std::move(cell));
             }
-            if (cell.present())
-                keep(rowNumber, columnNumber, std::move(cell));
         }
-    }
-    if (xml.hasError())
+    } catch (const XmlError&) {
         unreadable("broken sheet part");
+    }
     return sheet;
 }
 

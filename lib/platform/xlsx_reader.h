@@ -7,7 +7,9 @@
 //
 // The archive's limits are checked on its central directory before any part
 // is inflated, and no part is inflated beyond the size the archive records
-// for it, so an archive that expands without bound is refused unread.
+// for it, so an archive that expands without bound is refused unread. The
+// parts' XML is scanned without recursion, and markup nested deeper than any
+// workbook has is refused as unreadable.
 //
 // Pure: touches no shared state, so a Workbook may be used on any one thread
 // at a time (the import reads it on a worker of the thread pool).

@@ -1,7 +1,9 @@
 // Spreadsheet import speed, run on demand: build/tests/benchmarks/import_bench
 // Reads a 10,000-row workbook written by openpyxl, adds 10,000 valid rows in
 // one transaction, builds the template; and, for comparison, times openpyxl
-// itself reading the same file (inside Python, without its start-up).
+// itself reading the same file (inside Python, without its start-up). The
+// read of the workbook also shows openpyxl's read-only time, measured in the
+// same run, and the ratio of the two (openpyxl_readonly_ms, ratio).
 #include "app/import/import_template.h"
 #include "app/import/worker_import.h"
 #include "db/errors.h"
@@ -15,6 +17,9 @@
 #include <QThread>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
 
 using namespace dx;
 
@@ -52,15 +57,59 @@ Crew& crew() {
     return c;
 }
 
+// Seconds openpyxl takes to load the crew workbook and go through its first
+// sheet's rows, timed inside Python (without its start-up).
+double openpyxlSeconds(bool readOnly) {
+    const QString script = QStringLiteral(
+        "import sys, time, openpyxl\n"
+        "t = time.perf_counter()\n"
+        "wb = openpyxl.load_workbook(sys.argv[1], read_only=%1)\n"
+        "n = sum(1 for row in wb.worksheets[0].iter_rows(values_only=True))\n"
+        "print(time.perf_counter() - t)\n")
+                               .arg(readOnly ? "True" : "False");
+    QTemporaryDir dir;
+    QFile file(dir.filePath("time_openpyxl.py"));
+    file.open(QIODevice::WriteOnly);
+    file.write(script.toUtf8());
+    file.close();
+    QProcess python;
+    python.start("/usr/bin/python3", {file.fileName(), crew().path});
+    python.waitForFinished(120000);
+    return python.readAllStandardOutput().trimmed().toDouble();
+}
+
+// openpyxl in read-only mode on the same file, best of three, in milliseconds;
+// measured once per run of this program.
+double openpyxlReadOnlyMs() {
+    static const double ms = [] {
+        double best = 0;
+        for (int i = 0; i < 3; ++i) {
+            const double t = openpyxlSeconds(true) * 1000;
+            best = i == 0 ? t : std::min(best, t);
+        }
+        return best;
+    }();
+    return ms;
+}
+
+// Reading and checking the workbook, with openpyxl's read-only time on the
+// same file in the same run and how many times faster this is.
 void ReadWorkbookOf10000Rows(benchmark::State& state) {
     const QByteArray& bytes = crew().bytes;
+    const double openpyxl = openpyxlReadOnlyMs();
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         auto result = workers::readWorkbook(bytes);
         if (result.validRows.size() != 10'000)
             state.SkipWithError("not 10,000 valid rows");
         benchmark::DoNotOptimize(result);
     }
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+        double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["file_kib"] = double(bytes.size()) / 1024;
+    state.counters["openpyxl_readonly_ms"] = openpyxl;
+    state.counters["ratio"] = openpyxl / ms;
 }
 BENCHMARK(ReadWorkbookOf10000Rows)->Unit(benchmark::kMillisecond);
 
@@ -75,24 +124,8 @@ void ReadCellsOf10000Rows(benchmark::State& state) {
 BENCHMARK(ReadCellsOf10000Rows)->Unit(benchmark::kMillisecond);
 
 void OpenpyxlReadsTheSameWorkbook(benchmark::State& state) {
-    const QString script = QStringLiteral(
-        "import sys, time, openpyxl\n"
-        "t = time.perf_counter()\n"
-        "wb = openpyxl.load_workbook(sys.argv[1], read_only=%1)\n"
-        "n = sum(1 for row in wb.worksheets[0].iter_rows(values_only=True))\n"
-        "print(time.perf_counter() - t)\n")
-                               .arg(state.range(0) ? "True" : "False");
-    QTemporaryDir dir;
-    QFile file(dir.filePath("time_openpyxl.py"));
-    file.open(QIODevice::WriteOnly);
-    file.write(script.toUtf8());
-    file.close();
-    for (auto _ : state) {
-        QProcess python;
-        python.start("/usr/bin/python3", {file.fileName(), crew().path});
-        python.waitForFinished(120000);
-        state.SetIterationTime(python.readAllStandardOutput().trimmed().toDouble());
-    }
+    for (auto _ : state)
+        state.SetIterationTime(openpyxlSeconds(state.range(0) != 0));
     state.SetLabel(state.range(0) ? "read_only=True" : "read_only=False");
 }
 BENCHMARK(OpenpyxlReadsTheSameWorkbook)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

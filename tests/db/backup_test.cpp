@@ -184,6 +184,20 @@ TEST_F(Backup, ValidationRefusesWhatIsNotAGoodCopy) {
     }
 }
 
+TEST_F(Backup, ValidationsBackToBackEachAnswerOnce) {
+    // The check hands over between threads for every copy; thousands in a
+    // row, failing at once or after reading the file, each answer once.
+    const QString empty = path(QStringLiteral("empty.db"));
+    QFile(empty).open(QIODevice::WriteOnly);
+    const QString good = copyWith(QStringLiteral("good.db"));
+    for (int i = 0; i < 3000; ++i) {
+        ASSERT_EQ(validationFailure(empty), QStringLiteral("Tệp sao lưu trống hoặc hỏng.")) << i;
+        if (i % 10 == 0) {
+            ASSERT_EQ(test::await(validateCopy(*db, good)), (CopyCounts{2, 3, 2, 1})) << i;
+        }
+    }
+}
+
 TEST_F(Backup, RestoreThenUndoReturnsTheDataAndSwapsTheCopies) {
     const QString before = dump(*db);
     const QString copy = copyWith(QStringLiteral("b.db"), [](Connection& c) {

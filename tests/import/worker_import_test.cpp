@@ -48,6 +48,21 @@ protected:
         }
         return "(read)";
     }
+    // A workbook of one hand-written sheet around these rows.
+    QByteArray handWritten(const QString& rowsXml) {
+        const QString rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+        const QJsonObject parts{
+            {"[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+            {"_rels/.rels", "<Relationships><Relationship Id=\"rId1\" Type=\"" + rel +
+                                "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+            {"xl/workbook.xml", "<workbook xmlns:r=\"" + rel +
+                                    "\"><sheets><sheet name=\"A\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+            {"xl/_rels/workbook.xml.rels", "<Relationships><Relationship Id=\"rId1\" Type=\"" + rel +
+                                               "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+            {"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + rowsXml + "</sheetData></worksheet>"},
+        };
+        return test::writeWorkbook(QJsonObject{{"path", dir.filePath(QString("hand%1.xlsx").arg(++made))}, {"parts", parts}});
+    }
     QTemporaryDir dir;
     int made = 0;
 };
@@ -125,6 +140,21 @@ TEST_F(WorkerImportTest, EveryRowIsCheckedAndItsProblemsListedInOrder) {
     EXPECT_FALSE(result.canSave());
 }
 
+TEST_F(WorkerImportTest, ARowOfFormulasWithoutResultsIsReportedNotSkipped) {
+    // openpyxl stores formulas without computed values, so every cell of row 3 reads as empty text.
+    const auto result = readWorkbook(rows({
+        QJsonArray{"An", "Thợ phụ", 300000, "0901234567"},
+        QJsonArray{"=A2", "=B2", "=C2", "=D2"},
+        QJsonArray{QJsonValue(), QJsonValue(), "=C2*2", QJsonValue()},
+    }));
+    EXPECT_EQ(lines(result.problems),
+              "Dòng 3 • hãy thay công thức bằng giá trị, họ tên không hợp lệ, mức lương phải là số nguyên VNĐ không âm\n"
+              "Dòng 4 • hãy thay công thức bằng giá trị, họ tên không hợp lệ, mức lương phải là số nguyên VNĐ không âm");
+    ASSERT_EQ(result.validRows.size(), 1u);
+    EXPECT_EQ(result.validRows[0].name, "An");
+    EXPECT_FALSE(result.canSave());
+}
+
 TEST_F(WorkerImportTest, AHeaderWithoutWorkersOrOnlyBadRowsCannotBeSaved) {
     const auto empty = readWorkbook(rows({QJsonArray{" ", "", QJsonValue(), ""}}));
     EXPECT_EQ(lines(empty.problems), "Chưa có dòng nhân công nào dưới tiêu đề.");
@@ -160,6 +190,13 @@ TEST_F(WorkerImportTest, FilesThatCannotBeReadOrAreTooLargeAreRefusedWithTheirTe
 
     EXPECT_EQ(failure("Họ tên;Vị trí\nAn;Thợ"), unreadable);
     EXPECT_EQ(failure(test::writeWorkbook(dir.filePath("locked.xlsx"), R"({"encrypted": true})")), unreadable);
+    // A file of about 2 KB whose cell text nests 60,000 elements.
+    const QString nested = QString("<b>").repeated(60'000) + "An" + QString("</b>").repeated(60'000);
+    const QByteArray deep = handWritten(
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Họ tên</t></is></c></row>"
+        "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>" + nested + "</t></is></c></row>");
+    EXPECT_LT(deep.size(), 4096);
+    EXPECT_EQ(failure(deep), unreadable);
     EXPECT_EQ(failure(book(one, {{"zero_part", 40 * 1024 * 1024}})), tooLarge);
     EXPECT_EQ(failure(book(one, {{"filler_parts", 1992}})), tooLarge);
     EXPECT_EQ(failure(QByteArray(kImportFileLimit + 1, 'x')), "Tệp quá lớn. Hãy chia thành các tệp dưới 8 MB.");

@@ -156,6 +156,14 @@ TEST_F(XlsxReaderTest, RefusesWhatIsNotAReadableWorkbook) {
         {"password-protected (compound file)", workbook(R"({"encrypted": true})")},
         {"zip without a workbook", workbook(R"({"parts": {"a.txt": "hello"}})")},
         {"broken workbook XML", workbook(R"({"parts": {"xl/workbook.xml": "<workbook><sheets><sheet"}})")},
+        {"undeclared prefix", workbook(R"({"parts": {"xl/workbook.xml": "<workbook><x:sheets/></workbook>"}})")},
+        {"attribute twice", workbook(R"({"parts": {"xl/workbook.xml": "<workbook a=\"1\" a=\"2\"/>"}})")},
+        // Workbooks carry none; refused rather than expanded.
+        {"document type", workbook(R"({"parts": {"xl/workbook.xml": "<!DOCTYPE w [<!ENTITY e \"x\">]><workbook/>"}})")},
+        {"control character", workbook(R"({"parts": {"xl/workbook.xml": "<workbook>\u0001</workbook>"}})")},
+        {"bad name", workbook(R"({"parts": {"xl/workbook.xml": "<workbook><8sheets/></workbook>"}})")},
+        {"bad reference", workbook(R"({"parts": {"xl/workbook.xml": "<workbook>&#0;</workbook>"}})")},
+        {"end tag of another", workbook(R"({"parts": {"xl/workbook.xml": "<workbook><sheets></workbook></sheets>"}})")},
     };
     for (const auto& c : cases) {
         EXPECT_THROW(xlsx::Workbook::open(c.bytes), xlsx::UnreadableError) << c.tag;
@@ -185,6 +193,57 @@ TEST_F(XlsxReaderTest, ArchiveLimitsAreCheckedBeforeAnythingIsInflated) {
     const auto bomb = workbook(R"({"sheets": [{"title": "A", "rows": [["x"]]}], "zero_part": 268435456})");
     EXPECT_LT(bomb.size(), 1024 * 1024);
     EXPECT_THROW(xlsx::Workbook::open(bomb), xlsx::ArchiveTooLargeError);
+}
+
+TEST_F(XlsxReaderTest, ReadsTheXmlThatSpreadsheetProgramsWrite) {
+    // Prefixed elements, references, CDATA, comments, processing instructions
+    // and line ends as other writers leave them.
+    QJsonObject job = handWrittenJob("");
+    QJsonObject parts = job["parts"].toObject();
+    parts["book/sheets/s.xml"] =
+        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+        "<!-- written by hand -->"
+        "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetData>"
+        "<x:row r = '1' ><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>Nguy&#7877;n &amp; &#x110;&#xF4;&lt;&gt;&quot;&apos;</x:t></x:is></x:c>"
+        "<x:c r=\"B1\" t=\"inlineStr\"><x:is><x:t><![CDATA[<b>&amp;</b>]]> sau<?pi x?><!-- c --></x:t></x:is></x:c>"
+        "<x:c r=\"C1\" t=\"str\"><x:v>hai\r\ndòng\rba</x:v></x:c>"
+        "<x:c r=\"D1\" t=\"inlineStr\"><x:is><x:t>ngo&#224;i<x:b>trong</x:b></x:t></x:is></x:c>"
+        "<x:c r=\"E1\"><x:v> 1.5e3 </x:v></x:c></x:row>"
+        "</x:sheetData></x:worksheet>";
+    job["parts"] = parts;
+    const auto sheet = xlsx::Workbook::open(workbook(job)).sheet(0);
+    EXPECT_EQ(at(sheet, 1, 1).text, u"Nguyễn & Đô<>\"'");
+    EXPECT_EQ(at(sheet, 1, 2).text, "<b>&amp;</b> sau");
+    EXPECT_EQ(at(sheet, 1, 3).text, "hai\ndòng\nba");
+    EXPECT_EQ(at(sheet, 1, 4).text, u"ngoàitrong");
+    EXPECT_EQ(at(sheet, 1, 5).number, 1500);
+}
+
+TEST_F(XlsxReaderTest, TextNestedDeeperThanAnyWorkbookIsRefusedWithoutExhaustingTheStack) {
+    const auto nested = [](int depth, const char* text) {
+        return QString("<x>").repeated(depth) + text + QString("</x>").repeated(depth);
+    };
+    // Real rich text nests a few levels; a couple of hundred still reads.
+    const auto deepButFine = xlsx::Workbook::open(workbook(handWrittenJob(
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + nested(200, "chữ") + "</t></is></c></row>")));
+    EXPECT_EQ(at(deepButFine.sheet(0), 1, 1).text, "chữ");
+
+    struct Case {
+        const char* tag;
+        QJsonObject job;
+    };
+    const std::vector<Case> cases = {
+        {"inline string",
+         handWrittenJob("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + nested(60'000, "x") + "</t></is></c></row>")},
+        {"cell value", handWrittenJob("<row r=\"1\"><c r=\"A1\" t=\"str\"><v>" + nested(60'000, "x") + "</v></c></row>")},
+        {"shared string", handWrittenJob("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>",
+                                         "<si><t>" + nested(60'000, "x") + "</t></si>")},
+    };
+    for (const auto& c : cases) {
+        const auto bytes = workbook(c.job);
+        EXPECT_LT(bytes.size(), 4096) << c.tag;
+        EXPECT_THROW(xlsx::Workbook::open(bytes).sheet(0), xlsx::UnreadableError) << c.tag;
+    }
 }
 
 TEST(XlsxColumnNumber, LettersToNumbers) {

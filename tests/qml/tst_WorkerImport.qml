@@ -297,15 +297,20 @@ Item {
 
         function test_one_action_at_a_time() {
             const tab = makeTab()
-            // Large enough that its read is still running when the test looks.
             const path = workbook(crew(3000))
             const importer = findChild(tab, "import-panel").model
             TestSupport.answerOpenDialog(path)
-            importer.chooseFile()
-            verify(importer.busy)
-            verify(AppContext.syncController.blocked)
-            importer.chooseFile()
-            importer.saveTemplate()
+            // The read stays in progress until the pool is released.
+            TestSupport.holdThreadPool()
+            try {
+                importer.chooseFile()
+                verify(importer.busy)
+                verify(AppContext.syncController.blocked)
+                importer.chooseFile()
+                importer.saveTemplate()
+            } finally {
+                TestSupport.releaseThreadPool()
+            }
             tryCompare(importer, "busy", false, 10000)
             compare(TestSupport.takeDialogCalls(), ["open:xlsx"])
             compare(importer.validCount, 3000)

@@ -7,6 +7,7 @@
 #include "fake_platform.h"
 #include "platform/network_interfaces_fake.h"
 #include "platform/secure_store_fake.h"
+#include "test_support.h"
 #include "workbooks.h"
 
 #include <QClipboard>
@@ -127,6 +128,10 @@ public:
     Q_INVOKABLE QString shotFolder() const { return qEnvironmentVariable("DX_SHOT_DIR"); }
     // A folder of this run for files the cases make.
     Q_INVOKABLE QString scratchFolder() const { return scratch_.path(); }
+    // Every thread of the global pool waits until released, so work handed to
+    // it (reading a workbook) stays in progress while a case looks.
+    Q_INVOKABLE void holdThreadPool() { heldPool_ = std::make_unique<dx::test::HoldThreadPool>(); }
+    Q_INVOKABLE void releaseThreadPool() { heldPool_.reset(); }
     Q_INVOKABLE QString databaseFile() const { return context_->database().filePath(); }
     Q_INVOKABLE bool fileExists(const QString& path) const { return QFileInfo::exists(path); }
     Q_INVOKABLE void removeFile(const QString& path) const { QFile::remove(path); }
@@ -248,6 +253,7 @@ private:
     std::unique_ptr<QProcess> phone_;
     QString phoneText_;
     QTemporaryDir scratch_;
+    std::unique_ptr<dx::test::HoldThreadPool> heldPool_;
 };
 
 class Setup : public QObject {

@@ -102,11 +102,14 @@ ImportResult readWorkbook(const QByteArray& bytes) {
         const Cell& phoneCell = cellAt(columns[3]);
         const QString name = cellText(nameCell), role = cellText(roleCell), rate = cellText(rateCell),
                       phone = cellText(phoneCell);
-        if (name.isEmpty() && role.isEmpty() && rate.isEmpty() && phone.isEmpty())
+        // A formula saved without its result reads as empty text, so a row
+        // of such formulas is not blank: it is reported, never skipped.
+        const bool formula = nameCell.formula || roleCell.formula || rateCell.formula || phoneCell.formula;
+        if (!formula && name.isEmpty() && role.isEmpty() && rate.isEmpty() && phone.isEmpty())
             continue;
 
         QStringList problems;
-        if (nameCell.formula || roleCell.formula || rateCell.formula || phoneCell.formula)
+        if (formula)
             problems << QStringLiteral("hãy thay công thức bằng giá trị");
         if (name.isEmpty() || name.size() > 100 || nameCell.type != Cell::Type::Text)
             problems << QStringLiteral("họ tên không hợp lệ");

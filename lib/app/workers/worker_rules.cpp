@@ -4,18 +4,27 @@
 #include "db/errors.h"
 #include "db/write_rules.h"
 
-#include <QRegularExpression>
-
 namespace dx::workers {
 
 bool phoneAccepted(const QString& text) {
-    static const QRegularExpression separators(QStringLiteral("[\\s().-]"));
-    static const QRegularExpression digits(QStringLiteral("^\\+?[0-9]{8,15}$"));
     if (text.trimmed().isEmpty())
         return true;
-    QString compact = text;
-    compact.remove(separators);
-    return digits.match(compact).hasMatch();
+    // Without the separators (ASCII white space, parentheses, dots and
+    // dashes) the text must be 8 to 15 digits, after one "+" at most.
+    // Checked in one pass: the import checks ten thousand phones at a time.
+    int digits = 0;
+    bool first = true;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c == u' ' || (c >= 0x09 && c <= 0x0D) || c == u'(' || c == u')' || c == u'.' || c == u'-')
+            continue;
+        if (c >= u'0' && c <= u'9')
+            ++digits;
+        else if (!(c == u'+' && first))
+            return false;
+        first = false;
+    }
+    return digits >= 8 && digits <= 15;
 }
 
 db::WorkerValues workerRowRule(const WorkerFormInput& input, qint64 siteId) {
