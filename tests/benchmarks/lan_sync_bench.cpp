@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <sched.h>
@@ -119,11 +120,15 @@ TaskRun runTask(const QString& folder) {
     phone.setArguments({"netns", "exec", phoneNamespace, QStringLiteral(DX_PHONE_TASK), folder});
     QElapsedTimer clock;
     clock.start();
+    // The event loop waits for the program's end and meanwhile serves the
+    // phone without pauses of its own.
+    QEventLoop loop;
+    QObject::connect(&phone, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&phone, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(300000, &loop, &QEventLoop::quit);
     phone.start();
-    while (phone.state() != QProcess::NotRunning && clock.elapsed() < 300000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        phone.waitForFinished(1);
-    }
+    if (phone.state() != QProcess::NotRunning)
+        loop.exec();
     TaskRun run;
     run.milliseconds = double(clock.elapsed());
     if (phone.state() != QProcess::NotRunning) {
