@@ -45,7 +45,7 @@ Connection::Connection(sqlite3* db) : db_(db) {
 }
 
 Connection::~Connection() {
-    for (auto& [sql, stmt] : cache_)
+    for (sqlite3_stmt* stmt : std::as_const(cache_))
         sqlite3_finalize(stmt);
     sqlite3_close_v2(db_);
 }
@@ -56,24 +56,24 @@ void Connection::fail(int rc) const {
 }
 
 sqlite3_stmt* Connection::prepare(const QString& sql) {
-    std::string key = sql.toStdString();
-    if (auto it = cache_.find(key); it != cache_.end()) {
-        sqlite3_reset(it->second);
-        sqlite3_clear_bindings(it->second);
-        return it->second;
+    if (auto it = cache_.constFind(sql); it != cache_.constEnd()) {
+        sqlite3_reset(*it);
+        sqlite3_clear_bindings(*it);
+        return *it;
     }
+    const QByteArray text = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
-    const int rc = sqlite3_prepare_v3(db_, key.c_str(), int(key.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    const int rc = sqlite3_prepare_v3(db_, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (rc != SQLITE_OK)
         fail(rc);
     if (!stmt) // only white space or a comment
         throw ArgumentError(QStringLiteral("Empty statement"));
-    if (cache_.size() >= kStatementCacheLimit) {
-        for (auto& [s, st] : cache_)
+    if (std::size_t(cache_.size()) >= kStatementCacheLimit) {
+        for (sqlite3_stmt* st : std::as_const(cache_))
             sqlite3_finalize(st);
         cache_.clear();
     }
-    cache_.emplace(std::move(key), stmt);
+    cache_.insert(sql, stmt);
     return stmt;
 }
 

@@ -2,6 +2,7 @@
 // A small RAII layer over the SQLite C API. A Connection is used by one
 // thread at a time (the Database object's worker); nothing here is shared.
 #include <QByteArray>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -119,7 +120,9 @@ private:
     static void onRollback(void* self);
 
     sqlite3* db_;
-    std::unordered_map<std::string, sqlite3_stmt*> cache_;
+    // Prepared statements by their text: the program's statements are
+    // repeated per row, so a hit costs a hash of the text, not a conversion.
+    QHash<QString, sqlite3_stmt*> cache_;
     int savepointDepth_ = 0;
     QSet<QString> pendingTables_;
     QSet<QString> committedTables_;

@@ -1,6 +1,7 @@
 // Database speed, run on demand: build/tests/benchmarks/db_bench
 #include "db/database.h"
 #include "db/stores.h"
+#include "write_floor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -8,6 +9,8 @@
 #include <QThread>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 using namespace dx::db;
 
@@ -57,11 +60,17 @@ void UpsertDayOf500Workers(benchmark::State& state) {
 }
 BENCHMARK(UpsertDayOf500Workers)->Unit(benchmark::kMillisecond);
 
+// The day screen's write path for 100 days of 100 workers, beside the floor:
+// the same rows written by one bare prepared statement in one transaction, on
+// another range of days of the same file (counters: medians of the rounds).
 void TenThousandAttendanceRowsInOneTransaction(benchmark::State& state) {
     Site site(100);
     int round = 0;
+    std::vector<double> store, floor;
     for (auto _ : state) {
-        const QDate start = QDate(2020, 1, 1).addDays(100 * round++);
+        const QDate start = QDate(2020, 1, 1).addDays(200 * round++);
+        QElapsedTimer clock;
+        clock.start();
         wait(site.db.transaction([&](Connection& c) {
             for (int d = 0; d < 100; ++d)
                 AttendanceStore::upsertDay(c, 1, start.addDays(d), [&] {
@@ -71,7 +80,23 @@ void TenThousandAttendanceRowsInOneTransaction(benchmark::State& state) {
                     return m;
                 }());
         }));
+        store.push_back(double(clock.nsecsElapsed()) / 1e6);
+
+        state.PauseTiming();
+        std::vector<dx::test::FloorMark> marks;
+        for (int d = 0; d < 100; ++d)
+            for (qint64 id : site.workers)
+                marks.push_back({1, id, start.addDays(100 + d).toString(Qt::ISODate).toUtf8(), 1, 1, d % 3 == 0 ? 1 : 0});
+        floor.push_back(dx::test::writeFloorMs(site.db, marks));
+        state.ResumeTiming();
     }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["store_ms"] = median(store);
+    state.counters["floor_ms"] = median(floor);
+    state.counters["store_to_floor"] = median(floor) > 0 ? median(store) / median(floor) : 0;
 }
 BENCHMARK(TenThousandAttendanceRowsInOneTransaction)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -2,7 +2,9 @@
 // between two network namespaces: 10,000 changed rows go from the phone's
 // file to the computer's in one run of the task, then 10,000 rows changed on
 // the computer come back in the next. Time of each run (the phone's program
-// started and ended included) and peak memory of both sides.
+// started and ended included), the floor (the same rows written in one
+// transaction by a Database object) and peak memory of both sides. Then an
+// initial two-way sync of about 25,000 rows in one run.
 //
 // Needs root and iproute2 (it makes and removes its own namespaces; nothing
 // leaves them); prints why and does nothing otherwise.
@@ -13,6 +15,7 @@
 #include "lan_test_support.h"
 #include "peak_memory.h"
 #include "sync_data_fixtures.h"
+#include "write_floor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,11 +24,13 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -115,11 +120,15 @@ TaskRun runTask(const QString& folder) {
     phone.setArguments({"netns", "exec", phoneNamespace, QStringLiteral(DX_PHONE_TASK), folder});
     QElapsedTimer clock;
     clock.start();
+    // The event loop waits for the program's end and meanwhile serves the
+    // phone without pauses of its own.
+    QEventLoop loop;
+    QObject::connect(&phone, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&phone, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(300000, &loop, &QEventLoop::quit);
     phone.start();
-    while (phone.state() != QProcess::NotRunning && clock.elapsed() < 300000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        phone.waitForFinished(1);
-    }
+    if (phone.state() != QProcess::NotRunning)
+        loop.exec();
     TaskRun run;
     run.milliseconds = double(clock.elapsed());
     if (phone.state() != QProcess::NotRunning) {
@@ -139,9 +148,40 @@ qint64 count(const QString& path, const QString& sql) {
     return c->scalar(sql).toLongLong();
 }
 
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// The floor of either run: the same 10,000 rows (a site, its 40 workers and
+// 9,959 marks) written in one transaction by a Database object on a fresh
+// paired file whose triggers share the new site.
+double writeFloor() {
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("dorvanex.db"));
+    test::preparePairedFile(path, kPair);
+    db::Database database(path);
+    std::vector<test::FloorMark> marks;
+    const QDate start(2024, 1, 1);
+    for (int i = 0; i < 10000 - 41; ++i)
+        marks.push_back({1, 1 + i % 40, start.addDays(i / 40).toString(Qt::ISODate).toUtf8(), 1, 0, 0});
+    QElapsedTimer clock;
+    clock.start();
+    test::await(database.transaction([](db::Connection& c) {
+        c.execute("INSERT INTO projects (id, name, created_at) VALUES (1, 'Nhà kho', 1700000000)");
+        for (int w = 0; w < 40; ++w)
+            c.execute("INSERT INTO workers (id, project_id, full_name, daily_rate) VALUES (?, 1, ?, 300000)",
+                      {w + 1, "Thợ " + QString::number(w)});
+    }));
+    const double ms = double(clock.nsecsElapsed()) / 1e6 + test::writeFloorMs(database, marks);
+    database.close();
+    return ms;
+}
+
 void TenThousandRowsThereAndBack(benchmark::State& state) {
     const double before = test::peakResidentMegabytes();
     TaskRun there, back;
+    std::vector<double> thereMs, backMs, floorMs;
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir phoneFolder, computerFolder;
@@ -172,6 +212,7 @@ void TenThousandRowsThereAndBack(benchmark::State& state) {
         state.ResumeTiming();
 
         there = runTask(phoneFolder.path());
+        thereMs.push_back(there.milliseconds);
 
         state.PauseTiming();
         if (count(computerPath, "SELECT count(*) FROM attendance_logs") != 10000 - 41)
@@ -188,21 +229,81 @@ void TenThousandRowsThereAndBack(benchmark::State& state) {
         state.ResumeTiming();
 
         back = runTask(phoneFolder.path());
+        backMs.push_back(back.milliseconds);
 
         state.PauseTiming();
         if (count(phonePath, "SELECT count(*) FROM attendance_logs WHERE evening=1") != 10000 - 41)
             state.SkipWithError(("not every row came back: " + back.outcome).toUtf8().constData());
         endpoint.close();
         computer.close();
+        floorMs.push_back(writeFloor());
         state.ResumeTiming();
     }
-    state.counters["phone_to_computer_ms"] = there.milliseconds;
-    state.counters["computer_to_phone_ms"] = back.milliseconds;
+    // Medians of the rounds.
+    state.counters["phone_to_computer_ms"] = median(thereMs);
+    state.counters["computer_to_phone_ms"] = median(backMs);
+    state.counters["floor_ms"] = median(floorMs);
     state.counters["phone_peak_rss_MB"] = std::max(there.phonePeakMegabytes, back.phonePeakMegabytes);
     state.counters["computer_peak_rss_MB"] = test::peakResidentMegabytes();
     state.counters["computer_peak_rss_growth_MB"] = test::peakResidentMegabytes() - before;
 }
 BENCHMARK(TenThousandRowsThereAndBack)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The first sync of two files that were paired with data on both sides:
+// about 12,300 rows of one site on the phone and as many of another site on
+// the computer, all queued; one run of the phone's task takes each side's
+// rows to the other.
+void InitialTwoWaySyncOf25000Rows(benchmark::State& state) {
+    const auto fill = [](const QString& siteName) {
+        return [siteName](test::PairedFile& f) {
+            f.c->transaction([&] {
+                const qint64 site = f.site(siteName);
+                std::vector<qint64> workers;
+                for (int w = 0; w < 40; ++w)
+                    workers.push_back(f.worker(site, "Thợ " + QString::number(w)));
+                const QDate start(2024, 1, 1);
+                for (int i = 0; i < 12300 - 41; ++i)
+                    f.mark(site, workers[size_t(i % 40)], start.addDays(i / 40).toString(Qt::ISODate), 1, i % 2);
+            });
+        };
+    };
+    std::vector<double> runs;
+    QString outcome;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir phoneFolder, computerFolder;
+        const QString phonePath = QDir(phoneFolder.path()).filePath(QStringLiteral("dorvanex.db"));
+        const QString computerPath = QDir(computerFolder.path()).filePath(QStringLiteral("dorvanex.db"));
+        test::preparePairedFile(phonePath, kPair, fill(QStringLiteral("Nhà kho")));
+        test::preparePairedFile(computerPath, kPair, fill(QStringLiteral("Nhà phố")));
+        {
+            test::FileSecureStore store(QDir(phoneFolder.path()).filePath(QStringLiteral("secure-store.json")));
+            store.write(kLinkStorageKey, QString::fromStdString(serialise(linkToJson(test::testLink(kComputer, "wlan0", false)))))
+                .waitForFinished();
+        }
+        db::Database computer(computerPath);
+        LanEndpoint endpoint(NetworkChoice{"vethc", kComputer}, test::testIdentity(), test::testLink(kComputer, "vethc"),
+                             LanEndpointHooks{}, sessionRunner(computer));
+        endpoint.start();
+        state.ResumeTiming();
+
+        const TaskRun run = runTask(phoneFolder.path());
+
+        state.PauseTiming();
+        runs.push_back(run.milliseconds);
+        outcome = run.outcome;
+        const qint64 expected = 2 * (12300 - 41);
+        if (count(computerPath, "SELECT count(*) FROM attendance_logs") != expected ||
+            count(phonePath, "SELECT count(*) FROM attendance_logs") != expected)
+            state.SkipWithError(("the two files did not meet: " + run.outcome).toUtf8().constData());
+        endpoint.close();
+        computer.close();
+        state.ResumeTiming();
+    }
+    state.counters["two_way_ms"] = median(runs);
+    state.counters["rows"] = 2 * 12300;
+}
+BENCHMARK(InitialTwoWaySyncOf25000Rows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -113,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Groups, LanInNamespaces,
                                            Group{"PhoneConnect.*", "wlan0"}, Group{"StartForSync.*", "wlan0"},
                                            Group{"BackgroundSync.*", "wlan0"}, Group{"JoinTicket.*", "wlan0"},
                                            Group{"Pairing.*", "wlan0"}, Group{"SessionWaits.*", "wlan0"},
+                                           Group{"PoliteClose.*", "wlan0"},
                                            Group{"NoWifi.*", "rmnet0"}),
                          [](const auto& info) {
                              const std::string filter(info.param.filter);

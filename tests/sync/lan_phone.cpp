@@ -21,6 +21,12 @@
 //                            "join" with a new pair and token and PROJECTS sites,
 //                            print "pair <pair> <token>" and "code <six digits>",
 //                            then "reply <op>" or "failed <text>"
+//   polite ADDRESS PAIR TOKEN
+//                            connect with OpenSSL itself, send the paired phone's
+//                            "sync", print "reply <op>"; then send a TLS
+//                            close_notify, keep the TCP connection open and wait
+//                            at most 10 s for the computer to answer or close:
+//                            print "closed" or "still open"
 #include "core/sync/discovery.h"
 #include "core/sync/lan_endpoint.h"
 #include "core/sync/pairing.h"
@@ -37,6 +43,16 @@
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -220,6 +236,67 @@ QCoro::Task<void> join(QString payload, qint64 projects) {
     }
 }
 
+// A phone that ends its session the polite way: close_notify first, then it
+// waits for the computer before it would close the TCP connection itself.
+void politeClose(const QString& address, const QString& pair, const QString& token) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(kSyncPort);
+    ::inet_pton(AF_INET, address.toLatin1().constData(), &to.sin_addr);
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
+    SSL* ssl = SSL_new(context);
+    const auto finish = [&](const QString& line) {
+        say(line);
+        SSL_free(ssl);
+        SSL_CTX_free(context);
+        ::close(fd);
+    };
+    timeval limit{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0)
+        return finish(QStringLiteral("failed connect"));
+    SSL_set_fd(ssl, fd);
+    if (SSL_connect(ssl) != 1)
+        return finish(QStringLiteral("failed handshake"));
+
+    const QByteArray payload = encodeMessage(Json{{"v", kProtocolVersion}, {"caps", capabilities()}, {"op", "sync"},
+                                                  {"pair", pair.toStdString()}, {"token", token.toStdString()}},
+                                             false, frameCap(false));
+    const QByteArray frame = frameHeader(payload.size(), frameCap(false)) + payload;
+    if (SSL_write(ssl, frame.constData(), int(frame.size())) != int(frame.size()))
+        return finish(QStringLiteral("failed write"));
+    FrameReader reader;
+    while (!reader.hasPayload()) {
+        char byte;
+        if (SSL_read(ssl, &byte, 1) != 1)
+            return finish(QStringLiteral("failed read"));
+        reader.feed(&byte, 1, frameCap(false));
+    }
+    const Json reply = decodePayload(reader.takePayload(), false, frameCap(false));
+    say(QStringLiteral("reply ") + QString::fromStdString(reply.value("op", std::string())));
+
+    SSL_shutdown(ssl); // close_notify out; the TCP connection stays open
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+        pollfd wait{fd, POLLIN, 0};
+        if (::poll(&wait, 1, int(10000 - clock.elapsed())) <= 0)
+            break;
+        char buffer[4096];
+        const int n = SSL_read(ssl, buffer, sizeof buffer);
+        if (n > 0)
+            continue; // a message sent before the computer saw the close
+        const int error = SSL_get_error(ssl, n);
+        if (error == SSL_ERROR_ZERO_RETURN || error == SSL_ERROR_SSL || (error == SSL_ERROR_SYSCALL && errno != EAGAIN))
+            return finish(QStringLiteral("closed"));
+        if (error != SSL_ERROR_WANT_READ)
+            break;
+    }
+    finish(QStringLiteral("still open"));
+}
+
 QCoro::Task<void> runMode(QStringList args) {
     const QString mode = args.value(0);
     if (mode == QStringLiteral("connect")) {
@@ -255,6 +332,8 @@ QCoro::Task<void> runMode(QStringList args) {
     } else if (mode == QStringLiteral("join")) {
         auto joining = join(args.value(1), args.value(2).toLongLong());
         co_await joining;
+    } else if (mode == QStringLiteral("polite")) {
+        politeClose(args.value(1), args.value(2), args.value(3));
     } else if (mode == QStringLiteral("probes")) {
         auto probing = probes(args.value(1), args.mid(2));
         co_await probing;

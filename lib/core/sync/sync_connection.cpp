@@ -42,9 +42,14 @@ SyncConnection::SyncConnection(QSslSocket* socket, QObject* parent) : QObject(pa
     connect(socket, &QIODevice::readyRead, this, &SyncConnection::pump);
     connect(socket, &QAbstractSocket::disconnected, this, &SyncConnection::pump);
     connect(socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
-        if (error == QAbstractSocket::RemoteHostClosedError)
-            pump();
-        else if (socket_ && socket_->bytesAvailable() == 0)
+        if (error == QAbstractSocket::RemoteHostClosedError) {
+            // The peer ended its TLS stream (close_notify) or the TCP
+            // connection: nothing more will come, even while the TCP
+            // connection stays open. Picked up outside the socket's own
+            // signal, since ending the stream may end the socket.
+            peerClosed_ = true;
+            QMetaObject::invokeMethod(this, &SyncConnection::pump, Qt::QueuedConnection);
+        } else if (socket_ && socket_->bytesAvailable() == 0)
             fail(std::make_exception_ptr(SocketError(socket_->errorString())));
     });
 }
@@ -153,7 +158,7 @@ void SyncConnection::pump() {
         while (!frames_.hasPayload()) {
             const qint64 available = socket_->bytesAvailable();
             if (available <= 0) {
-                if (socket_->state() == QAbstractSocket::UnconnectedState)
+                if (peerClosed_ || socket_->state() == QAbstractSocket::UnconnectedState)
                     endStream(); // a partial frame is dropped
                 return;
             }

@@ -116,6 +116,7 @@ private:
     std::optional<Json> message_;
     std::exception_ptr failure_; // ends the stream for good
     bool ended_ = false;
+    bool peerClosed_ = false; // the peer ended its stream; what was read before still counts
 };
 
 } // namespace dx::sync

@@ -208,6 +208,13 @@ void applyPatch(db::Connection& c, const RowMap& patch) {
             QStringList names;
             for (const auto& column : columns)
                 names << QString::fromStdString(column);
+            // The statements of this kind, made once for all its rows.
+            const QString update = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
+                                   names.join(QStringLiteral("=?,")) + QStringLiteral("=? WHERE id=?");
+            const QString insert = QStringLiteral("INSERT INTO ") + table + QStringLiteral("(id,") + names.join(',') +
+                                   QStringLiteral(") VALUES (?") + QStringLiteral(",?").repeated(int(columns.size())) +
+                                   ')';
+            const QString kindText(QChar::fromLatin1(kind.letter));
             patch.forEach([&](const std::string& uid, const Json& row) {
                 if (uid[0] != kind.letter || row.is_null())
                     return;
@@ -227,32 +234,27 @@ void applyPatch(db::Connection& c, const RowMap& patch) {
                 }
                 const QString qUid = QString::fromStdString(uid);
                 if (auto id = ids.find(uid); id != ids.end()) {
-                    batch.add(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
-                                  names.join(QStringLiteral("=?,")) + QStringLiteral("=? WHERE id=?"),
-                              values << id->second);
+                    batch.add(update, values << id->second);
                     return;
                 }
                 const qint64 id = ++sequences[table];
                 ids[uid] = id;
                 QVariantList args{id};
                 args += values;
-                batch.add(QStringLiteral("INSERT INTO ") + table + QStringLiteral("(id,") + names.join(',') +
-                              QStringLiteral(") VALUES (?") + QStringLiteral(",?").repeated(int(columns.size())) + ')',
-                          args);
-                batch.add(QStringLiteral("INSERT INTO dx_keys VALUES (?,?,?)"),
-                          {QString(QChar::fromLatin1(kind.letter)), id, qUid});
+                batch.add(insert, args);
+                batch.add(QStringLiteral("INSERT INTO dx_keys VALUES (?,?,?)"), {kindText, id, qUid});
                 if (kind.letter == 'p')
                     batch.add(QStringLiteral("INSERT OR IGNORE INTO dx_scope VALUES(?)"), {qUid});
             });
         }
         for (auto kind = kKinds.rbegin(); kind != kKinds.rend(); ++kind) {
             const QString table = QString::fromLatin1(kind->table);
+            const QString remove = QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE id=?");
             patch.forEach([&](const std::string& uid, const Json& row) {
                 if (uid[0] != kind->letter || !row.is_null())
                     return;
                 auto id = ids.find(uid);
-                batch.add(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE id=?"),
-                          {id == ids.end() ? QVariant() : QVariant(id->second)});
+                batch.add(remove, {id == ids.end() ? QVariant() : QVariant(id->second)});
                 if (kind->letter == 'p')
                     batch.add(QStringLiteral("DELETE FROM dx_scope WHERE uid=?"), {QString::fromStdString(uid)});
             });

@@ -120,15 +120,29 @@ bool wholeAmount(const Json& v) {
     return d == std::round(d);
 }
 
-bool dateRule(const Json& v) {
+bool dateRuleOf(const std::string& utf8) {
     static const QRegularExpression shape(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
-    if (!v.is_string())
-        return false;
-    const QString text = toQString(v);
+    const QString text = QString::fromStdString(utf8);
     if (!shape.match(text).hasMatch())
         return false;
     const QDateTime t = QDateTime::fromString(text + QStringLiteral("T00:00:00Z"), Qt::ISODate);
     return t.isValid() && format::dateKey(t.toUTC().date()) == text;
+}
+
+// A few hundred distinct days stand for thousands of marks: each day's text
+// is judged once per thread (the verdict depends on the text alone).
+bool dateRule(const Json& v) {
+    if (!v.is_string())
+        return false;
+    const std::string& text = v.get_ref<const std::string&>();
+    thread_local std::unordered_map<std::string, bool> verdicts;
+    if (auto it = verdicts.find(text); it != verdicts.end())
+        return it->second;
+    if (verdicts.size() >= 4096)
+        verdicts.clear();
+    const bool ok = dateRuleOf(text);
+    verdicts.emplace(text, ok);
+    return ok;
 }
 
 bool flag(const Json& row, const char* column) {
@@ -197,8 +211,12 @@ bool checkRecord(const std::string& uid, const Json& row, const RowMap& state) {
         const Json& day = member(row, "work_date");
         if (!dateRule(day) || !member(row, "worker_id").is_string())
             return false;
-        const std::string worker = member(row, "worker_id").get<std::string>();
-        if (uid != "d" + worker.substr(1) + "_" + day.get<std::string>())
+        const std::string& worker = member(row, "worker_id").get_ref<const std::string&>();
+        const std::string& date = day.get_ref<const std::string&>();
+        // uid == "d" + worker without its kind letter + "_" + date
+        if (worker.empty() || uid.size() != worker.size() + 1 + date.size() || uid[0] != 'd' ||
+            uid.compare(1, worker.size() - 1, worker, 1, std::string::npos) != 0 || uid[worker.size()] != '_' ||
+            uid.compare(worker.size() + 1, std::string::npos, date) != 0)
             return false;
         return flag(row, "morning") && flag(row, "afternoon") && flag(row, "evening");
     }
@@ -578,7 +596,15 @@ MergeResult mergeChanges(const RowMap& base, const RowMap& phoneChanges, const R
         });
         return out;
     };
-    const RowMap agreedState = withHeld(base);
+    // With no site held every state is the merged one itself: no copies.
+    RowMap agreedStorage, localStorage, phoneStorage;
+    auto stateOf = [&](const RowMap& x, RowMap& storage) -> const RowMap& {
+        if (held.empty())
+            return found.merged;
+        storage = withHeld(x);
+        return storage;
+    };
+    const RowMap& agreedState = stateOf(base, agreedStorage);
     validateState(agreedState);
     auto siteOfUid = [&](const std::string& uid) -> std::string {
         for (const RowMap* m : {&base, &cs, &ps})
@@ -589,8 +615,8 @@ MergeResult mergeChanges(const RowMap& base, const RowMap& phoneChanges, const R
     };
     MergeResult result;
     result.agreed = rowDifference(base, agreedState);
-    result.localPatch = rowDifference(cs, withHeld(cs));
-    result.phonePatch = rowDifference(ps, withHeld(ps));
+    result.localPatch = rowDifference(cs, stateOf(cs, localStorage));
+    result.phonePatch = rowDifference(ps, stateOf(ps, phoneStorage));
     phoneChanges.forEach([&](const std::string& uid, const Json& value) {
         if (!held.count(siteOfUid(uid)))
             result.received.set(uid, value);

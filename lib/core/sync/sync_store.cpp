@@ -1,6 +1,7 @@
 #include "core/sync/sync_store.h"
 
 #include "core/sync/sync_schema.h"
+#include "db/errors.h"
 #include "db/sqlite.h"
 
 #include <unordered_set>
@@ -109,19 +110,6 @@ void inGroups(const std::vector<std::string>& uids, F&& f) {
 bool validKindUid(const std::string& uid) { return !uid.empty() && kindPosition(uid[0]) >= 0; }
 
 // The Change row of a result row of the current-records statement.
-Json changeRowOf(char kind, const db::Row& row) {
-    Json out = Json::object();
-    for (const auto& column : kindColumns(kind)) {
-        if (column == "project_id")
-            out[column] = toJsonValue(row.value(QStringLiteral("site")));
-        else if (column == "worker_id")
-            out[column] = toJsonValue(row.value(QStringLiteral("person")));
-        else
-            out[column] = toJsonValue(row.value(QString::fromStdString(column)));
-    }
-    return out;
-}
-
 QString currentRowsSelect(char kind, const QString& source, const QString& condition) {
     const bool child = kind == 'd' || kind == 'a';
     return QStringLiteral("SELECT t.*,ids.uid AS sync_id,p.uid AS site") +
@@ -131,8 +119,31 @@ QString currentRowsSelect(char kind, const QString& source, const QString& condi
 }
 
 void readChangeRows(db::Connection& c, char kind, const QString& sql, const QVariantList& args, RowMap& out) {
-    for (const auto& row : c.query(sql, args))
-        out.set(row.value(QStringLiteral("sync_id")).toString().toStdString(), changeRowOf(kind, row));
+    const db::Rows rows = c.query(sql, args);
+    if (rows.empty())
+        return;
+    // Every row of a result shares its columns: each column is found once.
+    const QStringList& names = rows.front().columns();
+    const auto position = [&](const QString& name) {
+        const qsizetype i = names.indexOf(name);
+        if (i < 0)
+            throw ArgumentError(QStringLiteral("No column named ") + name);
+        return int(i);
+    };
+    const std::vector<std::string>& columns = kindColumns(kind);
+    std::vector<int> at;
+    at.reserve(columns.size());
+    for (const auto& column : columns)
+        at.push_back(position(column == "project_id"  ? QStringLiteral("site")
+                              : column == "worker_id" ? QStringLiteral("person")
+                                                      : QString::fromStdString(column)));
+    const int uidAt = position(QStringLiteral("sync_id"));
+    for (const auto& row : rows) {
+        Json record = Json::object();
+        for (size_t i = 0; i < columns.size(); ++i)
+            record[columns[i]] = toJsonValue(row.at(at[i]));
+        out.set(row.at(uidAt).toString().toStdString(), std::move(record));
+    }
 }
 
 Json decodeStatusJson(const QVariant& text, const char* missing) {
