@@ -133,7 +133,8 @@ Item {
             const all = part("pay-select-all")
             compare(all.text, "Chọn tất cả (3/3)")
             compare(all.checkState, Qt.Checked)
-            compare(part("pay-selected-count").text, "Đã chọn 3 người")
+            // The bar takes its width from the page once the layout has settled.
+            tryCompare(part("pay-selected-count"), "text", "Đã chọn 3 người")
             compare(part("pay-period").text, "Kỳ lương  " + Format.shortDate(new Date(today.getFullYear(), today.getMonth(), 1))
                     + " - " + Format.shortDate(new Date(today.getFullYear(), today.getMonth() + 1, 0)))
             verify(!part("pay-this-month").visible)
