@@ -2,8 +2,9 @@
 # cross-built and run under Wine (tests/windows).
 
 dx_gtest(app_tests app/formatting_test.cpp app/amount_parser_test.cpp app/app_start_test.cpp
-  app/site_worker_rules_test.cpp app/home_dashboard_test.cpp app/network_preselection_test.cpp)
-target_link_libraries(app_tests PRIVATE dx_app)
+  app/site_worker_rules_test.cpp app/home_dashboard_test.cpp app/network_preselection_test.cpp
+  app/backup_sheet_test.cpp)
+target_link_libraries(app_tests PRIVATE dx_app Qt6::Test)
 
 # The spreadsheet reader and the worker import, over workbooks that openpyxl writes.
 dx_gtest(import_tests import/xlsx_reader_test.cpp import/worker_import_test.cpp import/import_template_test.cpp

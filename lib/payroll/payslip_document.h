@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 namespace dx::payroll {
@@ -17,7 +18,12 @@ namespace dx::payroll {
 inline constexpr const char* kNoWorkerChosenMessage = "Chọn ít nhất một nhân công.";
 inline constexpr const char* kLogoUnreadableMessage = "Không đọc được logo trên phiếu lương.";
 
+// Handed to coroutines, so not an aggregate: g++ 12 destroys the members of
+// an aggregate written in braces inside a co_await expression twice.
 struct PayslipDocument {
+    PayslipDocument() = default;
+    PayslipDocument(QByteArray bytes, int pageCount, QString fileName)
+        : bytes(std::move(bytes)), pageCount(pageCount), fileName(std::move(fileName)) {}
     QByteArray bytes;
     int pageCount = 0;
     QString fileName;

@@ -411,3 +411,26 @@ TEST_F(Pairing, DisposingRefusesAnOpenQuestionAndStopsEveryTimer) {
     test::settle(100);
     expectNothingStored();
 }
+
+TEST_F(Pairing, ACodeAwaitedWithTheNetworkWrittenInPlaceTakesTheJoin) {
+    // Another coroutine awaits the code with the network in braces inside its
+    // co_await; the join then reads the adapter the endpoint keeps.
+    interfaces->addresses = {{"eth0", kComputer}};
+    auto making = [](SyncController* controller, QString address, qint64 site) -> QCoro::Task<> {
+        const QSet<qint64> sites{site};
+        co_await controller->makePairingCode({"eth0", address}, sites, true);
+    }(controller.get(), QString::fromLatin1("192.168.77.1"), shared);
+    test::awaitTask(making);
+    ASSERT_TRUE(controller->endpoint() && controller->endpoint()->isListening()) << controller->messageText().toStdString();
+
+    Phone phone({"join", payload(), "1"});
+    expectQuestion(phone, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    controller->answerConfirmation(true);
+    EXPECT_EQ(phone.line("reply"), QStringLiteral("reply joined")) << phone.output().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return controller->paired() && !controller->busy(); }));
+    ASSERT_TRUE(controller->link());
+    EXPECT_EQ(controller->link()->adapter, QStringLiteral("eth0"));
+    EXPECT_EQ(controller->link()->address, kComputer);
+    ASSERT_TRUE(phone.finish());
+}

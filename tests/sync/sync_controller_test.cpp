@@ -566,6 +566,24 @@ TEST_F(Controller, APairingCodeThatCannotStartLeavesNoEndpointAndSaysSo) {
     }
 }
 
+TEST_F(Controller, APairingCodeAwaitedWithTheNetworkWrittenInPlaceLeavesEveryTextIntact) {
+    // Another coroutine awaits the code with the network written in braces
+    // inside its co_await; the texts it was made from stay the caller's.
+    const QString adapter = QString::fromLatin1("eth0");
+    const QString address = QString::fromLatin1("10.77.0.1");
+    auto making = [](sync::SyncController* controller, QString adapter, QString address) -> QCoro::Task<> {
+        const QSet<qint64> sites{1};
+        co_await controller->makePairingCode({adapter, address}, sites, true);
+        co_await controller->makePairingCode({"eth0", address}, sites, true);
+    }(controller.get(), adapter, address);
+    test::awaitTask(making);
+    EXPECT_EQ(controller->endpoint(), nullptr); // not this machine's address
+    EXPECT_EQ(controller->message(), sync::kPairingCodeFailedText);
+    EXPECT_FALSE(controller->busy());
+    EXPECT_EQ(adapter, QStringLiteral("eth0"));
+    EXPECT_EQ(address, QStringLiteral("10.77.0.1"));
+}
+
 TEST_F(Controller, NoPairingCodeWhilePairedOrBusy) {
     // Busy: a second request while the first one runs changes nothing.
     QSignalSpy changes(controller.get(), &sync::SyncController::changed);

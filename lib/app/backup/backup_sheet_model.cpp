@@ -12,7 +12,6 @@
 #include <QPointer>
 
 #include <qcoro/qcorofuture.h>
-#include <qcoro/qcorosignal.h>
 
 namespace dx::backup {
 
@@ -77,7 +76,7 @@ QCoro::Task<> BackupSheetModel::runAction(Action action) {
 
 QCoro::Task<bool> BackupSheetModel::confirm(QString title, QString text, QString confirmLabel, bool destructive) {
     QPointer<BackupSheetModel> self(this);
-    auto answered = qCoro(this, &BackupSheetModel::confirmationAnswered);
+    auto answered = answer_.ask();
     emit confirmationRequested(title, text, confirmLabel, destructive);
     const bool confirmed = co_await answered;
     co_return self && confirmed;

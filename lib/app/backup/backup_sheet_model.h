@@ -7,6 +7,7 @@
 // whatever happened. Once the sheet has gone, an action still finishes but
 // touches nothing of it.
 #include "app/ui/app_context.h"
+#include "core/pending_answer.h"
 
 #include <QObject>
 #include <QQmlEngine>
@@ -27,7 +28,7 @@ class BackupSheetModel : public QObject {
 public:
     explicit BackupSheetModel(QObject* parent = nullptr);
     // An open question is answered "no", so its action ends (and its folder goes).
-    ~BackupSheetModel() override { emit confirmationAnswered(false); }
+    ~BackupSheetModel() override { answer_.give(false); }
 
     bool busy() const { return busy_; }
     QString message() const { return message_; }
@@ -41,7 +42,7 @@ public:
     Q_INVOKABLE void usePrePairingCopy();
     Q_INVOKABLE void compact();
     // The answer to the last confirmationRequested.
-    Q_INVOKABLE void answerConfirmation(bool confirmed) { emit confirmationAnswered(confirmed); }
+    Q_INVOKABLE void answerConfirmation(bool confirmed) { answer_.give(confirmed); }
 
     // The kept copies' check, run once when the sheet is first shown.
     QCoro::Task<> checkKeptCopies();
@@ -52,7 +53,6 @@ signals:
     void finished(const QString& text);
     // The sheet asks and answers through answerConfirmation.
     void confirmationRequested(const QString& title, const QString& text, const QString& confirmLabel, bool destructive);
-    void confirmationAnswered(bool confirmed);
 
 private:
     using Action = std::function<QCoro::Task<>(QString workFolder)>;
@@ -67,6 +67,7 @@ private:
     QString message_;
     QString preRestoreCopy_;
     QString prePairingCopy_;
+    core::PendingAnswer answer_;
 };
 
 } // namespace dx::backup

@@ -11,7 +11,6 @@
 #include <QFileInfo>
 
 #include <qcoro/qcorofuture.h>
-#include <qcoro/qcorosignal.h>
 
 #include <cmath>
 
@@ -21,8 +20,8 @@ ImportPanelModel::ImportPanelModel(QObject* parent)
     : QObject(parent), context_(app::AppContext::instance()), sync_(context_->syncController()) {}
 
 ImportPanelModel::~ImportPanelModel() {
-    // The waiting action ends first, so nothing takes the hold again after it is released.
-    emit confirmationAnswered(false);
+    // An open question is answered no; its action ends without touching the panel.
+    answer_.give(false);
     if (sync_)
         sync_->setHold(this, false);
 }
@@ -94,7 +93,7 @@ QCoro::Task<> ImportPanelModel::runAction(Action action) {
 
 QCoro::Task<bool> ImportPanelModel::confirm(QString title, QString text, QString confirmLabel) {
     QPointer<ImportPanelModel> self(this);
-    auto answered = qCoro(this, &ImportPanelModel::confirmationAnswered);
+    auto answered = answer_.ask();
     emit confirmationRequested(title, text, confirmLabel);
     const bool confirmed = co_await answered;
     co_return self && confirmed;

@@ -9,6 +9,7 @@
 // action still finishes but touches nothing of it.
 #include "app/import/worker_import.h"
 #include "app/ui/app_context.h"
+#include "core/pending_answer.h"
 
 #include <QObject>
 #include <QPointer>
@@ -64,14 +65,13 @@ public:
     Q_INVOKABLE void nextPage();
     Q_INVOKABLE void previousPage();
     // The answer to the last confirmationRequested.
-    Q_INVOKABLE void answerConfirmation(bool confirmed) { emit confirmationAnswered(confirmed); }
+    Q_INVOKABLE void answerConfirmation(bool confirmed) { answer_.give(confirmed); }
 
 signals:
     void siteChanged();
     void stateChanged();
     // The panel asks (a plain, not destructive, question) and answers through answerConfirmation.
     void confirmationRequested(const QString& title, const QString& text, const QString& confirmLabel);
-    void confirmationAnswered(bool confirmed);
 
 private:
     using Action = std::function<QCoro::Task<>()>;
@@ -93,6 +93,7 @@ private:
     QString fileName_;
     QString errorText_;
     bool busy_ = false;
+    core::PendingAnswer answer_;
 };
 
 } // namespace dx::workers

@@ -12,12 +12,22 @@
 
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace dx::sync {
+
+// The records below are handed to coroutines, so each has a constructor and
+// is no aggregate: g++ 12 destroys the members of an aggregate written in
+// braces inside a co_await expression once more than it built them (so
+// `co_await makePairingCode({adapter, address}, ...)` released the adapter
+// text twice). Braces that call a constructor are built and destroyed once.
 
 // The computer's TLS identity: a PEM certificate and the PEM EC private key
 // that belongs to it.
 struct LanIdentity {
+    LanIdentity() = default;
+    LanIdentity(QString certificate, QString privateKey)
+        : certificate(std::move(certificate)), privateKey(std::move(privateKey)) {}
     QString certificate;
     QString privateKey;
     bool operator==(const LanIdentity&) const = default;
@@ -25,11 +35,18 @@ struct LanIdentity {
 
 // An adapter name and a private address on it.
 struct NetworkChoice {
+    NetworkChoice() = default;
+    NetworkChoice(QString adapter, QString address) : adapter(std::move(adapter)), address(std::move(address)) {}
     QString adapter;
     QString address;
 };
 
 struct LinkRecord {
+    LinkRecord() = default;
+    LinkRecord(QString pair, QString token, QString address, QString pin, QString adapter,
+               std::optional<LanIdentity> identity)
+        : pair(std::move(pair)), token(std::move(token)), address(std::move(address)), pin(std::move(pin)),
+          adapter(std::move(adapter)), identity(std::move(identity)) {}
     QString pair;
     QString token;
     QString address;

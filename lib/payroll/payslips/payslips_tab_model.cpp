@@ -5,7 +5,6 @@
 #include <QPointer>
 
 #include <qcoro/qcorofuture.h>
-#include <qcoro/qcorosignal.h>
 
 namespace dx::payroll {
 
@@ -23,7 +22,7 @@ PayslipsTabModel::PayslipsTabModel(QObject* parent)
 PayslipsTabModel::~PayslipsTabModel() {
     // An export waiting for its preview ends without touching the tab.
     closing_ = true;
-    emit previewFinished();
+    previewOpen_.give(false);
 }
 
 QDate PayslipsTabModel::periodStart() const {
@@ -223,7 +222,7 @@ QCoro::Task<> PayslipsTabModel::exportSet(QSet<qint64> workerIds) {
         PayslipDocument document = co_await building;
         if (!self || closing_)
             co_return;
-        auto closed = qCoro(this, &PayslipsTabModel::previewFinished);
+        auto closed = previewOpen_.ask();
         auto* file = new PayslipFile(std::move(document));
         QJSEngine::setObjectOwnership(file, QJSEngine::JavaScriptOwnership);
         emit previewRequested(file);

@@ -7,6 +7,7 @@
 // (busy, from the start of the build until the preview is closed); once the
 // tab has gone, an export still finishes but touches nothing of it.
 #include "app/ui/app_context.h"
+#include "core/pending_answer.h"
 #include "payroll/payroll_providers.h"
 #include "payroll/payslip_file.h"
 
@@ -93,13 +94,12 @@ public:
     Q_INVOKABLE void exportSelected();
     Q_INVOKABLE void exportWorker(qint64 workerId);
     // The preview opened on previewRequested has closed.
-    Q_INVOKABLE void previewClosed() { emit previewFinished(); }
+    Q_INVOKABLE void previewClosed() { previewOpen_.give(true); }
 
 signals:
     void changed();
     // The tab opens the preview on the file and calls previewClosed() when it has gone.
     void previewRequested(dx::payroll::PayslipFile* file);
-    void previewFinished();
 
 private:
     const PeriodSummary* summary() const;
@@ -119,6 +119,8 @@ private:
     QMetaObject::Connection providerConnection_;
     // The worker ids of the rows shown, in order.
     std::vector<qint64> rowIds_;
+    // Open while the preview of an export is shown.
+    core::PendingAnswer previewOpen_;
 };
 
 } // namespace dx::payroll

@@ -1,0 +1,69 @@
+// The backup sheet's questions: a sheet that goes while it asks ends the
+// waiting action, which removes its work folder.
+#include "app/backup/backup_sheet_model.h"
+#include "fake_platform.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace dx;
+
+namespace {
+
+class BackupSheet : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Work folders are made in the temporary folder: this test's own.
+        savedTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", tmp.path().toLocal8Bit());
+        context = std::make_unique<app::AppContext>(app::AppContext::Overrides{
+            std::make_shared<platform::FilePreferencesStore>(dir.filePath("p.json")), std::nullopt,
+            dir.filePath("dorvanex.db"), {}, std::make_shared<test::FakeFileDialogs>(),
+            std::make_shared<test::FakeShareService>()});
+        app::AppContext::setInstance(context.get());
+        sheet = std::make_unique<backup::BackupSheetModel>();
+    }
+    void TearDown() override {
+        sheet.reset();
+        app::AppContext::setInstance(nullptr);
+        qputenv("TMPDIR", savedTmp);
+    }
+    QStringList workFolders() const {
+        return QDir(tmp.path()).entryList({QStringLiteral("dorvanex_*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+
+    QTemporaryDir dir;
+    QTemporaryDir tmp;
+    QByteArray savedTmp;
+    std::unique_ptr<app::AppContext> context;
+    std::unique_ptr<backup::BackupSheetModel> sheet;
+};
+
+} // namespace
+
+TEST_F(BackupSheet, ASheetThatGoesWhileAskingEndsTheActionAndRemovesItsWorkFolder) {
+    QSignalSpy asked(sheet.get(), &backup::BackupSheetModel::confirmationRequested);
+    sheet->compact();
+    ASSERT_TRUE(test::waitUntil([&] { return asked.size() == 1; }));
+    EXPECT_EQ(asked[0][0].toString(), QStringLiteral("Thu gọn cơ sở dữ liệu?"));
+    EXPECT_TRUE(sheet->busy());
+    EXPECT_EQ(workFolders().size(), 1);
+    sheet.reset();
+    EXPECT_TRUE(test::waitUntil([&] { return workFolders().isEmpty(); })) << workFolders().join(u' ').toStdString();
+}
+
+TEST_F(BackupSheet, ANoEndsTheActionAndRemovesItsWorkFolder) {
+    QSignalSpy asked(sheet.get(), &backup::BackupSheetModel::confirmationRequested);
+    QSignalSpy finished(sheet.get(), &backup::BackupSheetModel::finished);
+    sheet->compact();
+    ASSERT_TRUE(test::waitUntil([&] { return asked.size() == 1; }));
+    sheet->answerConfirmation(false);
+    EXPECT_TRUE(test::waitUntil([&] { return !sheet->busy(); }));
+    EXPECT_TRUE(workFolders().isEmpty());
+    EXPECT_EQ(finished.size(), 0);
+    EXPECT_EQ(sheet->message(), QString());
+}
