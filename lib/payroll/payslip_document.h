@@ -22,8 +22,8 @@ inline constexpr const char* kLogoUnreadableMessage = "Không đọc được lo
 // an aggregate written in braces inside a co_await expression twice.
 struct PayslipDocument {
     PayslipDocument() = default;
-    PayslipDocument(QByteArray bytes, int pageCount, QString fileName)
-        : bytes(std::move(bytes)), pageCount(pageCount), fileName(std::move(fileName)) {}
+    PayslipDocument(QByteArray bytes, int pageCount, QString fileName, platform::PagedDrawingPtr pages = {})
+        : bytes(std::move(bytes)), pageCount(pageCount), fileName(std::move(fileName)), pages(std::move(pages)) {}
     QByteArray bytes;
     int pageCount = 0;
     QString fileName;
