@@ -6,6 +6,7 @@
 #include "window_geometry.h"
 
 #include "app/app_start.h"
+#include "platform/process_setup.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -100,6 +101,7 @@ QGuiApplication* guiApplication() { return qobject_cast<QGuiApplication*>(QCoreA
 void startApplicationOnWindows() {
     if (QCoreApplication::instance())
         return;
+    dx::platform::prepareProcess();
     static int argc = 1;
     static char programName[] = "Dorvanex";
     static char* argv[] = {programName, nullptr};
