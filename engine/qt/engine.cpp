@@ -6,6 +6,7 @@
 #include "window_geometry.h"
 
 #include "app/app_start.h"
+#include "platform/process_setup.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -101,6 +102,7 @@ QGuiApplication* guiApplication() { return qobject_cast<QGuiApplication*>(QCoreA
 QApplication* startApplicationOnWindows() {
     if (QCoreApplication::instance())
         return nullptr;
+    dx::platform::prepareProcess();
     static int argc = 1;
     static char programName[] = "Dorvanex";
     static char* argv[] = {programName, nullptr};

@@ -17,9 +17,12 @@ namespace {
 class BackupSheet : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Work folders are made in the temporary folder: this test's own.
-        savedTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", tmp.path().toLocal8Bit());
+        // Work folders are made in the temporary folder: this test's own
+        // (TMPDIR on Linux, TMP and TEMP on Windows).
+        for (const char* name : kTemporaryFolderVariables) {
+            saved.push_back(qgetenv(name));
+            qputenv(name, QDir::toNativeSeparators(tmp.path()).toLocal8Bit());
+        }
         context = std::make_unique<app::AppContext>(app::AppContext::Overrides{
             std::make_shared<platform::FilePreferencesStore>(dir.filePath("p.json")), std::nullopt,
             dir.filePath("dorvanex.db"), {}, std::make_shared<test::FakeFileDialogs>(),
@@ -30,7 +33,8 @@ protected:
     void TearDown() override {
         sheet.reset();
         app::AppContext::setInstance(nullptr);
-        qputenv("TMPDIR", savedTmp);
+        for (size_t i = 0; i < std::size(kTemporaryFolderVariables); ++i)
+            qputenv(kTemporaryFolderVariables[i], saved[i]);
     }
     QStringList workFolders() const {
         return QDir(tmp.path()).entryList({QStringLiteral("dorvanex_*")}, QDir::Dirs | QDir::NoDotAndDotDot);
@@ -38,7 +42,8 @@ protected:
 
     QTemporaryDir dir;
     QTemporaryDir tmp;
-    QByteArray savedTmp;
+    static constexpr const char* kTemporaryFolderVariables[] = {"TMPDIR", "TMP", "TEMP"};
+    std::vector<QByteArray> saved;
     std::unique_ptr<app::AppContext> context;
     std::unique_ptr<backup::BackupSheetModel> sheet;
 };

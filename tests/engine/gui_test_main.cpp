@@ -1,12 +1,15 @@
 // GoogleTest's main for tests that run the engine's view: a QApplication (as
 // in the program) on the offscreen platform, the user's folders in a fresh
 // home, and a screen scale of 1.5 so that physical and logical pixels differ.
+#include "platform/process_setup.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+    dx::platform::prepareProcess();
     testing::InitGoogleTest(&argc, argv);
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
