@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -130,17 +131,24 @@ bool dateRuleOf(const std::string& utf8) {
 }
 
 // A few hundred distinct days stand for thousands of marks: each day's text
-// is judged once per thread (the verdict depends on the text alone).
+// is judged once (the verdict depends on the text alone). One cache for the
+// process, not one per thread: with mingw-w64 a thread_local with a
+// destructor can be destroyed after its storage was freed.
 bool dateRule(const Json& v) {
     if (!v.is_string())
         return false;
     const std::string& text = v.get_ref<const std::string&>();
-    thread_local std::unordered_map<std::string, bool> verdicts;
-    if (auto it = verdicts.find(text); it != verdicts.end())
-        return it->second;
+    static std::mutex lock;
+    static std::unordered_map<std::string, bool> verdicts;
+    {
+        std::lock_guard guard(lock);
+        if (auto it = verdicts.find(text); it != verdicts.end())
+            return it->second;
+    }
+    const bool ok = dateRuleOf(text);
+    std::lock_guard guard(lock);
     if (verdicts.size() >= 4096)
         verdicts.clear();
-    const bool ok = dateRuleOf(text);
     verdicts.emplace(text, ok);
     return ok;
 }
