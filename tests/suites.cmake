@@ -59,3 +59,8 @@ target_link_libraries(payslip_tests PRIVATE dx_payroll)
 dx_gtest(ui_tests ui/sites_state_test.cpp ui/run_computation_test.cpp ui/work_folder_test.cpp ui/initials_test.cpp
   ui/file_routines_test.cpp)
 target_link_libraries(ui_tests PRIVATE dx_ui Qt6::Test)
+
+# The real secure store: on Linux inside a private keyring (tests/CMakeLists.txt
+# runs it), under Wine over the Windows credential store.
+dx_test_executable(link_keychain_tests sync/link_keychain_test.cpp)
+target_link_libraries(link_keychain_tests PRIVATE dx_sync_wire)

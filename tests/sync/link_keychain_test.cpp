@@ -1,6 +1,9 @@
-// The link record in the platform's real secure store (QtKeychain over the
-// Secret Service); with_keyring.sh provides a private, unlocked keyring.
+// The link record in the platform's real secure store: QtKeychain over the
+// Secret Service on Linux (with_keyring.sh provides a private, unlocked
+// keyring), over the Windows credential store under Wine.
 #include "core/sync/link_record.h"
+
+#include "lan_test_support.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
@@ -43,4 +46,20 @@ TEST(LinkKeychain, SaveLoadReplaceDelete) {
     EXPECT_EQ(raw->toStdString(), serialise(linkToJson(moved)));
     run(deleteLink(store));
     EXPECT_FALSE(run(loadLink(store)));
+}
+
+// A record as pairing writes it, with a real certificate and key: the
+// Windows credential store keeps at most 2,560 bytes per entry.
+TEST(LinkKeychain, ARecordWithARealIdentityIsKeptWhole) {
+    platform::KeychainSecureStore store;
+    LinkRecord record = test::testLink(QStringLiteral("192.168.100.200"), QStringLiteral("Wi\u2011Fi 2"));
+    record.pair = newRandomToken();
+    record.token = newRandomToken();
+    run(saveLink(store, record));
+    EXPECT_EQ(run(loadLink(store)), record);
+    const std::optional<QString> raw = run(readEntry(store));
+    ASSERT_TRUE(raw);
+    // Stored as UTF-16 on Windows: two bytes a unit.
+    EXPECT_LE(raw->size() * 2, 2560) << raw->size() << " units";
+    run(deleteLink(store));
 }
