@@ -55,7 +55,8 @@ long programPid() {
         if (!number)
             continue;
         QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("Dorvanex\\Dorvanex.exe"))
+        // The program itself, not the cmd that started it (which names it too).
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().split('\0').value(0).endsWith("\\Dorvanex.exe"))
             return pid;
     }
     return 0;
