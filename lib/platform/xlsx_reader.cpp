@@ -64,12 +64,15 @@ struct Relationship {
     QString target;  // resolved part name
 };
 
-} // namespace
+char16_t unitOf(QChar ch) { return ch.unicode(); }
+char16_t unitOf(char ch) { return static_cast<unsigned char>(ch); }
 
-int columnNumber(QStringView letters) {
+// The column that a reference's leading letters name (A = 1, Z = 26, AA = 27),
+// past the sheet's bound as bound + 1; what follows the letters is ignored.
+template <class Units> int leadingColumn(const Units& units) {
     int column = 0;
-    for (const QChar ch : letters) {
-        const char16_t c = ch.unicode();
+    for (const auto unit : units) {
+        const char16_t c = unitOf(unit);
         int digit = 0;
         if (c >= u'A' && c <= u'Z')
             digit = c - u'A' + 1;
@@ -83,6 +86,10 @@ int columnNumber(QStringView letters) {
     }
     return column;
 }
+
+} // namespace
+
+int columnNumber(QStringView letters) { return leadingColumn(letters); }
 
 struct Workbook::Impl {
     QByteArray bytes;
@@ -357,23 +364,6 @@ std::optional<T> parseInteger(QByteArrayView text) {
 }
 
 // The column of a reference: "AB12" → 28; 0 when it starts with no letters.
-int referenceColumn(QByteArrayView ref) {
-    int column = 0;
-    for (const char c : ref) {
-        int digit;
-        if (c >= 'A' && c <= 'Z')
-            digit = c - 'A' + 1;
-        else if (c >= 'a' && c <= 'z')
-            digit = c - 'a' + 1;
-        else
-            break;
-        column = column * 26 + digit;
-        if (column > kSheetColumnBound)
-            return kSheetColumnBound + 1;
-    }
-    return column;
-}
-
 double parseNumber(QByteArrayView text) {
     if (!isAscii(text)) {
         bool ok = false;
@@ -450,7 +440,7 @@ Sheet Workbook::sheet(int index, const SheetLimits& limits) const {
             } else if (inData && same(name, "c")) {
                 if (rowNumber == 0)
                     unreadable("cell outside a row");
-                const int column = referenceColumn(xml.attribute("r"));
+                const int column = leadingColumn(xml.attribute("r"));
                 columnNumber = column > 0 ? column : columnNumber + 1;
                 if (columnNumber > kSheetColumnBound)
                     unreadable("column out of range");

@@ -119,11 +119,3 @@ void WatchedQueryRerunAfterWrite(benchmark::State& state) {
 BENCHMARK(WatchedQueryRerunAfterWrite)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -171,10 +171,3 @@ void BuildTemplate(benchmark::State& state) {
 BENCHMARK(BuildTemplate)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-}

@@ -178,6 +178,13 @@ double writeFloor() {
     return ms;
 }
 
+// The phone's secure store in its data folder, with the link to the computer.
+void storePhoneLink(const QString& folder) {
+    test::FileSecureStore store(QDir(folder).filePath(QStringLiteral("secure-store.json")));
+    store.write(kLinkStorageKey, QString::fromStdString(serialise(linkToJson(test::testLink(kComputer, "wlan0", false)))))
+        .waitForFinished();
+}
+
 void TenThousandRowsThereAndBack(benchmark::State& state) {
     const double before = test::peakResidentMegabytes();
     TaskRun there, back;
@@ -200,11 +207,7 @@ void TenThousandRowsThereAndBack(benchmark::State& state) {
             });
         });
         test::preparePairedFile(computerPath, kPair);
-        {
-            test::FileSecureStore store(QDir(phoneFolder.path()).filePath(QStringLiteral("secure-store.json")));
-            store.write(kLinkStorageKey, QString::fromStdString(serialise(linkToJson(test::testLink(kComputer, "wlan0", false)))))
-                .waitForFinished();
-        }
+        storePhoneLink(phoneFolder.path());
         db::Database computer(computerPath);
         LanEndpoint endpoint(NetworkChoice{"vethc", kComputer}, test::testIdentity(), test::testLink(kComputer, "vethc"),
                              LanEndpointHooks{}, sessionRunner(computer));
@@ -276,11 +279,7 @@ void InitialTwoWaySyncOf25000Rows(benchmark::State& state) {
         const QString computerPath = QDir(computerFolder.path()).filePath(QStringLiteral("dorvanex.db"));
         test::preparePairedFile(phonePath, kPair, fill(QStringLiteral("Nhà kho")));
         test::preparePairedFile(computerPath, kPair, fill(QStringLiteral("Nhà phố")));
-        {
-            test::FileSecureStore store(QDir(phoneFolder.path()).filePath(QStringLiteral("secure-store.json")));
-            store.write(kLinkStorageKey, QString::fromStdString(serialise(linkToJson(test::testLink(kComputer, "wlan0", false)))))
-                .waitForFinished();
-        }
+        storePhoneLink(phoneFolder.path());
         db::Database computer(computerPath);
         LanEndpoint endpoint(NetworkChoice{"vethc", kComputer}, test::testIdentity(), test::testLink(kComputer, "vethc"),
                              LanEndpointHooks{}, sessionRunner(computer));

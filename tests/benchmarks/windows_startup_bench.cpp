@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "wine_support.h"
 #include "x_display.h"
 
 namespace {
@@ -25,13 +26,9 @@ const QString kBuild = QStringLiteral(DX_WINDOWS_APP);
 const QString kPrefix = QStringLiteral(DX_WINEPREFIX);
 
 QProcessEnvironment environment(const QString& display) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("WINEPREFIX"), kPrefix);
+    QProcessEnvironment env = dx::test::wineEnvironment(kPrefix, display);
     env.insert(QStringLiteral("HOME"), kPrefix + QStringLiteral("-home"));
-    env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
-    env.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml="));
     env.insert(QStringLiteral("DORVANEX_REPORT_FIRST_FRAME"), QStringLiteral("1"));
-    env.insert(QStringLiteral("DISPLAY"), display);
     return env;
 }
 
@@ -40,10 +37,7 @@ int wine(const QStringList& arguments, const QString& display) {
     process.setProcessEnvironment(environment(display));
     process.start(QStringLiteral(DX_WINE64), arguments);
     process.waitForFinished(120000);
-    QProcess server;
-    server.setProcessEnvironment(environment(display));
-    server.start(QStringLiteral(DX_WINESERVER), {QStringLiteral("-w")});
-    server.waitForFinished(30000);
+    dx::test::waitForWineServer(QStringLiteral(DX_WINESERVER), kPrefix);
     return process.exitCode();
 }
 
@@ -116,10 +110,7 @@ void BM_WindowsProgramToFirstFrame(benchmark::State& state) {
         peakMib = std::max(peakMib, peakKib(programPid()) / 1024.0);
         process.kill();
         process.waitForFinished(10000);
-        QProcess server2;
-        server2.setProcessEnvironment(environment(server.display()));
-        server2.start(QStringLiteral(DX_WINESERVER), {QStringLiteral("-k")});
-        server2.waitForFinished(30000);
+        dx::test::waitForWineServer(QStringLiteral(DX_WINESERVER), kPrefix, /*kill=*/true);
     }
     state.counters["first_frame_ms"] = totalMs / std::max<double>(1, state.iterations());
     state.counters["peak_mib"] = peakMib;
@@ -127,11 +118,3 @@ void BM_WindowsProgramToFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_WindowsProgramToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -14,31 +14,10 @@
 
 using namespace dx;
 using namespace dx::db;
+using dx::test::dump;
+using dx::test::failureOf;
 
 namespace {
-
-QString failureOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
-
-// The four core tables as text, to compare two states of the data exactly.
-QString dump(Database& db) {
-    QStringList out;
-    for (const char* table : {"projects", "workers", "attendance_logs", "adjustments"}) {
-        for (const auto& row : test::await(db.query(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(QLatin1String(table))))) {
-            QStringList values;
-            for (const auto& v : row.values())
-                values << (v.isNull() ? QStringLiteral("NULL") : v.toString());
-            out << QString::fromLatin1(table) + QLatin1Char(':') + values.join(QLatin1Char('|'));
-        }
-    }
-    return out.join(QLatin1Char('\n'));
-}
 
 class Backup : public ::testing::Test {
 protected:

@@ -16,21 +16,14 @@
 
 using namespace dx;
 using namespace dx::db;
+using dx::test::dump;
+using dx::test::failureOf;
 
 namespace {
 
 const QString kDamagedText = QStringLiteral(
     "Tệp dữ liệu trên máy này bị hỏng. Hãy vào Trang chủ → Sao lưu và khôi phục → Khôi phục từ tệp .db và chọn một "
     "bản sao lưu.");
-
-QString failureOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
 
 QByteArray readAll(const QString& path) {
     QFile file(path);
@@ -51,19 +44,6 @@ QByteArray randomBytes(int size, unsigned seed) {
     for (auto& b : bytes)
         b = char(generator() & 0xff);
     return bytes;
-}
-
-QString dump(Database& db) {
-    QStringList out;
-    for (const char* table : {"projects", "workers", "attendance_logs", "adjustments"}) {
-        for (const auto& row : test::await(db.query(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(QLatin1String(table))))) {
-            QStringList values;
-            for (const auto& v : row.values())
-                values << (v.isNull() ? QStringLiteral("NULL") : v.toString());
-            out << QString::fromLatin1(table) + QLatin1Char(':') + values.join(QLatin1Char('|'));
-        }
-    }
-    return out.join(QLatin1Char('\n'));
 }
 
 enum class Damage { RandomBytes, CutOff, SitesPageOverwritten };

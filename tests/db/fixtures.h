@@ -2,9 +2,40 @@
 // Database files of the older layouts, made the way those versions left them.
 #include "core/sync/sync_schema.h"
 #include "db/schema.h"
+#include "db/database.h"
 #include "db/sqlite.h"
+#include "test_support.h"
+
+#include <QStringList>
+
+#include <exception>
+#include <functional>
 
 namespace dx::test {
+
+// The text of what the action throws; empty when it throws nothing.
+inline QString failureOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+// The four core tables as text, to compare two states of the data exactly.
+inline QString dump(db::Database& db) {
+    QStringList out;
+    for (const char* table : {"projects", "workers", "attendance_logs", "adjustments"}) {
+        for (const auto& row : await(db.query(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(QLatin1String(table))))) {
+            QStringList values;
+            for (const auto& v : row.values())
+                values << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+            out << QString::fromLatin1(table) + QLatin1Char(':') + values.join(QLatin1Char('|'));
+        }
+    }
+    return out.join(QLatin1Char('\n'));
+}
 
 // Two sites, three workers, two marks and one money item.
 inline void addSampleRows(db::Connection& c) {

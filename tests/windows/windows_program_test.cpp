@@ -25,6 +25,7 @@
 #include <string>
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
+#include "wine_support.h"
 #include "x_display.h"
 #include <X11/Xutil.h>
 
@@ -41,40 +42,16 @@ const char* const kUninstallKey = "HKCU\\Software\\Microsoft\\Windows\\CurrentVe
 QString home() { return kPrefix + QStringLiteral("-home"); }
 
 QProcessEnvironment wineEnvironment(const QString& display) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& name : env.keys())
-        if (name.startsWith(QLatin1String("DORVANEX_")) || name.startsWith(QLatin1String("WINE")))
-            env.remove(name);
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.insert(QStringLiteral("WINEPREFIX"), kPrefix);
+    QProcessEnvironment env = dx::test::wineEnvironment(kPrefix, display);
     env.insert(QStringLiteral("HOME"), home());
-    env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
-    env.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml="));
     // The engine tells its first frame on its output.
     env.insert(QStringLiteral("DORVANEX_REPORT_FIRST_FRAME"), QStringLiteral("1"));
-    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    if (display.isEmpty())
-        env.remove(QStringLiteral("DISPLAY"));
-    else
-        env.insert(QStringLiteral("DISPLAY"), display);
     return env;
 }
 
-void stop(QProcess& process) {
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-}
+using dx::test::stop;
 
-void waitForWineServer() {
-    QProcess server;
-    server.setProcessEnvironment(wineEnvironment({}));
-    server.start(QStringLiteral(DX_WINESERVER), {QStringLiteral("-w")});
-    if (!server.waitForFinished(30000))
-        stop(server);
-}
+void waitForWineServer() { dx::test::waitForWineServer(QStringLiteral(DX_WINESERVER), kPrefix); }
 
 struct Ran {
     bool finished = false;

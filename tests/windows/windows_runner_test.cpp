@@ -25,6 +25,7 @@
 #include <vector>
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
+#include "wine_support.h"
 #include "x_display.h"
 
 namespace {
@@ -117,42 +118,15 @@ std::vector<std::string> texts(const QStringList& list) {
 std::string unhex(const QString& text) { return QByteArray::fromHex(text.toLatin1()).toStdString(); }
 
 QProcessEnvironment wineEnvironment(const QString& display) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& name : env.keys())
-        if (name.startsWith(QLatin1String("DORVANEX_")) || name.startsWith(QLatin1String("WINE")))
-            env.remove(name);
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.insert(QStringLiteral("WINEPREFIX"), kPrefix);
-    env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
-    // No Mono or Gecko installers; the recording dwmapi.dll beside the program
-    // in place of Wine's own.
-    env.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml=;dwmapi=n"));
-    // Wine reads the Linux command line in the locale's character set.
-    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    env.insert(QStringLiteral("DISPLAY"), display);
-    return env;
+    // The recording dwmapi.dll beside the program in place of Wine's own.
+    return dx::test::wineEnvironment(kPrefix, display, QStringLiteral("dwmapi=n"));
 }
 
-// Ends a process that outlived its time, by its own id.
-void stop(QProcess& process) {
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-}
+using dx::test::stop;
 
 // Waits until this prefix's wineserver has ended, so that the next program
 // starts a new one on its own X server.
-void waitForWineServer() {
-    QProcess server;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("WINEPREFIX"), kPrefix);
-    server.setProcessEnvironment(env);
-    server.start(QStringLiteral(DX_WINESERVER), {QStringLiteral("-w")});
-    if (!server.waitForFinished(30000))
-        stop(server);
-}
+void waitForWineServer() { dx::test::waitForWineServer(QStringLiteral(DX_WINESERVER), kPrefix); }
 
 // Runs a Wine tool to its end on a small X server of its own; its exit code.
 int runWineTool(const QStringList& arguments) {
