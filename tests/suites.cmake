@@ -4,12 +4,12 @@
 dx_gtest(app_tests app/formatting_test.cpp app/amount_parser_test.cpp app/app_start_test.cpp
   app/site_worker_rules_test.cpp app/home_dashboard_test.cpp app/network_preselection_test.cpp
   app/backup_sheet_test.cpp)
-target_link_libraries(app_tests PRIVATE dx_app Qt6::Test)
+target_link_libraries(app_tests PRIVATE dx_app dx_sites dx_workers Qt6::Test)
 
 # The spreadsheet reader and the worker import, over workbooks that openpyxl writes.
 dx_gtest(import_tests import/xlsx_reader_test.cpp import/worker_import_test.cpp import/import_template_test.cpp
   import/import_panel_test.cpp)
-target_link_libraries(import_tests PRIVATE dx_app Qt6::Test)
+target_link_libraries(import_tests PRIVATE dx_app dx_xlsx Qt6::Test)
 target_compile_definitions(import_tests PRIVATE DX_TEST_SUPPORT="${CMAKE_CURRENT_SOURCE_DIR}/support")
 
 dx_gtest(db_tests db/schema_test.cpp db/database_test.cpp db/records_test.cpp db/stores_test.cpp db/backup_test.cpp
@@ -23,32 +23,31 @@ target_link_libraries(sync_tests PRIVATE dx_sync Qt6::Test)
 # steps, and the two machines played against each other over real files.
 dx_gtest(sync_data_tests sync/sync_store_test.cpp sync/sync_merge_test.cpp sync/sync_exchange_test.cpp
   sync/sync_convergence_test.cpp sync/phone_steps_test.cpp)
-target_link_libraries(sync_data_tests PRIVATE dx_sync_data)
+target_link_libraries(sync_data_tests PRIVATE dx_sync)
 
 # The wire: frames, the TLS connection on loopback, the link record, pairing
 # and the LAN certificate; openssl and zbarimg check what we write.
 dx_gtest(sync_wire_tests sync/sync_frame_test.cpp sync/sync_connection_test.cpp sync/link_record_test.cpp
   sync/lan_identity_test.cpp sync/pairing_test.cpp)
-target_link_libraries(sync_wire_tests PRIVATE dx_sync_wire)
+target_link_libraries(sync_wire_tests PRIVATE dx_sync)
 
 # The LAN without a private network: the certificate check, discovery
 # datagrams and the responder's rules, the private-network list, the link start.
 dx_gtest(sync_lan_tests sync/lan_test.cpp)
-target_link_libraries(sync_lan_tests PRIVATE dx_sync_lan)
+target_link_libraries(sync_lan_tests PRIVATE dx_sync)
 
 # The session over loopback TLS between two database files.
 dx_gtest(sync_session_tests sync/sync_session_test.cpp)
-target_link_libraries(sync_session_tests PRIVATE dx_sync_session)
+target_link_libraries(sync_session_tests PRIVATE dx_sync)
 
 dx_gtest(attendance_tests attendance/attendance_test.cpp attendance/day_screen_test.cpp)
-target_link_libraries(attendance_tests PRIVATE dx_attendance Qt6::Test)
-target_include_directories(attendance_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/attendance/day)
+target_link_libraries(attendance_tests PRIVATE dx_attendance_day Qt6::Test)
 
 dx_gtest(payroll_tests payroll/wage_test.cpp payroll/period_summary_test.cpp payroll/site_month_summary_test.cpp)
-target_link_libraries(payroll_tests PRIVATE dx_payroll Qt6::Test)
+target_link_libraries(payroll_tests PRIVATE dx_payroll dx_ui Qt6::Test)
 
 dx_gtest(money_tests attendance/money_test.cpp)
-target_link_libraries(money_tests PRIVATE dx_attendance dx_app Qt6::Test)
+target_link_libraries(money_tests PRIVATE dx_money_items dx_money dx_app Qt6::Test)
 
 # The payslip PDF, read back with poppler-utils; painting text needs a
 # QGuiApplication, so these have their own main.
@@ -63,4 +62,4 @@ target_link_libraries(ui_tests PRIVATE dx_ui Qt6::Test)
 # The real secure store: on Linux inside a private keyring (tests/CMakeLists.txt
 # runs it), under Wine over the Windows credential store.
 dx_test_executable(link_keychain_tests sync/link_keychain_test.cpp)
-target_link_libraries(link_keychain_tests PRIVATE dx_sync_wire)
+target_link_libraries(link_keychain_tests PRIVATE dx_sync)

@@ -32,13 +32,7 @@
 #include <windows.h>
 #endif
 
-// The application's QML modules are static plug-ins: the program links them
-// through this one file.
-Q_IMPORT_QML_PLUGIN(Dorvanex_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Dorvanex_AttendancePlugin)
-Q_IMPORT_QML_PLUGIN(Dorvanex_PayrollPlugin)
-Q_IMPORT_QML_PLUGIN(Dorvanex_SyncPlugin)
-Q_IMPORT_QML_PLUGIN(Dorvanex_UiPlugin)
+#include "app/qml_plugins.h"
 
 struct DxEngine {
     std::string dataFolder;
@@ -50,7 +44,7 @@ struct DxEngine {
     // Frames are announced on the render thread; this brings them to the UI thread.
     QObject frameReceiver;
     // Ends after the QML engine (see the destructor): screens read it until they are gone.
-    std::unique_ptr<dx::app::AppContext> context;
+    std::unique_ptr<dx::ui::AppContext> context;
     std::unique_ptr<QQmlApplicationEngine> qml;
     QPointer<QQuickWindow> window;
     // Windows: the host's window, once Qt knows the view as its child.

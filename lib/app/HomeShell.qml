@@ -3,8 +3,15 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Dorvanex.Ui
-import Dorvanex.Attendance
-import Dorvanex.Payroll
+import Dorvanex.Home
+import Dorvanex.SiteForm
+import Dorvanex.WorkersTab
+import Dorvanex.ImportPanel
+import Dorvanex.AttendanceDay
+import Dorvanex.MoneyItems
+import Dorvanex.Payslips
+import Dorvanex.BackupSheet
+import Dorvanex.SyncScreen
 import Dorvanex.App
 
 // The main screen: four tabs, a rail on wide windows and a bottom bar on
@@ -347,6 +354,7 @@ Item {
         HomeDashboard {
             railShown: shell.wide
             navigator: shell.navigator
+            siteFlows: Sites
             onQuickAction: function(action) { shell.handleQuickAction(action) }
             onBackupRequested: shell.openBackup()
             onReminderRequested: DailyReminder.showNote()
@@ -365,7 +373,10 @@ Item {
     }
     Component {
         id: workersPage
-        WorkersTab { importMode: shell.importMode }
+        WorkersTab {
+            importMode: shell.importMode
+            importPanel: Component { ImportPanel {} }
+        }
     }
     Component {
         id: payslipsPage

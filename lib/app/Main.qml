@@ -42,5 +42,6 @@ ApplicationWindow {
         Ui.host = root.contentItem
         Ui.messageBar = messageBar
         Ui.observer = AppContext.syncController.navigatorObserver
+        Ui.syncScreen = Qt.resolvedUrl("qrc:/Dorvanex/SyncScreen/SyncScreen.qml")
     }
 }

@@ -1,7 +1,7 @@
 #include "app/app_start.h"
 
-#include "app/ui/button_keys.h"
-#include "app/ui/licenses.h"
+#include "ui/button_keys.h"
+#include "ui/licenses.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -10,11 +10,11 @@
 
 namespace dx::app {
 
-std::unique_ptr<AppContext> buildContext(std::shared_ptr<platform::PreferencesStore> preferences,
+std::unique_ptr<ui::AppContext> buildContext(std::shared_ptr<platform::PreferencesStore> preferences,
                                          std::optional<QString> databasePath) {
     const auto siteId = platform::readInteger(*preferences, QStringLiteral("projectId"));
-    return std::make_unique<AppContext>(
-        AppContext::Overrides{std::move(preferences), siteId, std::move(databasePath), {}});
+    return std::make_unique<ui::AppContext>(
+        ui::AppContext::Overrides{std::move(preferences), siteId, std::move(databasePath), {}});
 }
 
 void prepareToolkit() {
@@ -30,11 +30,11 @@ void prepareToolkit() {
     ui::ButtonKeys::install();
 }
 
-std::unique_ptr<AppContext> startApplication(QQmlApplicationEngine& engine) {
+std::unique_ptr<ui::AppContext> startApplication(QQmlApplicationEngine& engine) {
     prepareToolkit();
-    registerFontLicense();
+    ui::registerFontLicense();
     auto context = buildContext(std::make_shared<platform::FilePreferencesStore>());
-    AppContext::setInstance(context.get());
+    ui::AppContext::setInstance(context.get());
     // Our QML modules live in the resources under their URI paths.
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.load(QUrl(QStringLiteral("qrc:/Dorvanex/App/Main.qml")));

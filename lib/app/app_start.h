@@ -1,6 +1,6 @@
 #pragma once
 // The application's entry, run once by the UI engine.
-#include "app/ui/app_context.h"
+#include "ui/app_context.h"
 
 #include <QQmlApplicationEngine>
 
@@ -8,7 +8,7 @@ namespace dx::app {
 
 // Builds the provider container from the preferences store: the initial
 // site id is read from "projectId" (any failure gives none).
-std::unique_ptr<AppContext> buildContext(std::shared_ptr<platform::PreferencesStore> preferences,
+std::unique_ptr<ui::AppContext> buildContext(std::shared_ptr<platform::PreferencesStore> preferences,
                                          std::optional<QString> databasePath = {});
 
 // The locale, fonts, control style and keys that every screen shares.
@@ -16,6 +16,6 @@ void prepareToolkit();
 
 // Registers the font licence, opens the preferences, builds the context and
 // mounts the root screen in the engine. Command-line arguments are not read.
-std::unique_ptr<AppContext> startApplication(QQmlApplicationEngine& engine);
+std::unique_ptr<ui::AppContext> startApplication(QQmlApplicationEngine& engine);
 
 } // namespace dx::app

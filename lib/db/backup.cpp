@@ -1,7 +1,7 @@
 #include "db/backup.h"
 
-#include "core/sync/sync_schema.h"
-#include "db/errors.h"
+#include "db/sync_schema.h"
+#include "base/errors.h"
 #include "db/schema.h"
 #include "db/sqlite.h"
 
@@ -88,7 +88,7 @@ void withAttached(Connection& c, const QString& file, const QString& alias, F bo
 
 void writePortableCopy(Connection& c, const QString& target) {
     if (QFileInfo::exists(target))
-        throw StateError(QStringLiteral("Tệp đích đã tồn tại."));
+        throw base::StateError(QStringLiteral("Tệp đích đã tồn tại."));
     if (!QDir().mkpath(QFileInfo(target).absolutePath()))
         throw std::runtime_error("Cannot create the copy's folder");
     const Definitions live = tableDefinitions(c);
@@ -120,17 +120,17 @@ int graphemeClusters(const QString& text) {
 void requireGoodSize(const QString& file) {
     const QFileInfo info(file);
     if (!info.exists() || info.size() <= 99)
-        throw StateError(QStringLiteral("Tệp sao lưu trống hoặc hỏng."));
+        throw base::StateError(QStringLiteral("Tệp sao lưu trống hoặc hỏng."));
 }
 
 CopyCounts checkCopy(const QString& file, const Definitions& live) {
-    const auto unreadable = [] { return StateError(QStringLiteral("Không đọc được tệp sao lưu SQLite của Dorvanex.")); };
+    const auto unreadable = [] { return base::StateError(QStringLiteral("Không đọc được tệp sao lưu SQLite của Dorvanex.")); };
     try {
         auto c = Connection::open(file, Connection::Mode::ReadOnly);
         c->execute(QStringLiteral("PRAGMA trusted_schema = OFF"));
         c->execute(QStringLiteral("PRAGMA query_only = ON"));
         if (c->scalar(QStringLiteral("PRAGMA user_version")).toLongLong() != 1)
-            throw StateError(QStringLiteral("Phiên bản sao lưu không tương thích với Dorvanex."));
+            throw base::StateError(QStringLiteral("Phiên bản sao lưu không tương thích với Dorvanex."));
 
         const Definitions found = tableDefinitions(*c);
         bool sameStructure = found.size() == 4;
@@ -140,11 +140,11 @@ CopyCounts checkCopy(const QString& file, const Definitions& live) {
         }
         if (!sameStructure
             || !c->query(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type IN ('trigger', 'view') LIMIT 1")).empty())
-            throw StateError(QStringLiteral("Tệp không đúng cấu trúc sao lưu của Dorvanex."));
+            throw base::StateError(QStringLiteral("Tệp không đúng cấu trúc sao lưu của Dorvanex."));
 
         if (c->scalar(QStringLiteral("PRAGMA quick_check(1)")).toString() != QLatin1String("ok")
             || !c->query(QStringLiteral("PRAGMA foreign_key_check")).empty())
-            throw StateError(QStringLiteral("Dữ liệu bị hỏng hoặc không khớp giữa các bảng."));
+            throw base::StateError(QStringLiteral("Dữ liệu bị hỏng hoặc không khớp giữa các bảng."));
 
         static const std::pair<const char*, const char*> ranges[] = {
             {"projects", "max(morning_weight, afternoon_weight, evening_weight, evening_multiplier) > 100 OR "
@@ -157,14 +157,14 @@ CopyCounts checkCopy(const QString& file, const Definitions& live) {
             const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
                                     .arg(QLatin1String(table), QLatin1String(condition));
             if (!c->query(sql).empty())
-                throw StateError(QStringLiteral("Bản sao có giá trị ngoài phạm vi được hỗ trợ."));
+                throw base::StateError(QStringLiteral("Bản sao có giá trị ngoài phạm vi được hỗ trợ."));
         }
 
         for (const char* table : {"attendance_logs", "adjustments"}) {
             const auto notes = c->query(QStringLiteral("SELECT note FROM %1 WHERE length(note) > 200").arg(QLatin1String(table)));
             for (const auto& row : notes) {
                 if (graphemeClusters(row.value(QStringLiteral("note")).toString()) > 200)
-                    throw StateError(QStringLiteral("Bản sao có ghi chú dài quá 200 ký tự."));
+                    throw base::StateError(QStringLiteral("Bản sao có ghi chú dài quá 200 ký tự."));
             }
         }
 
@@ -184,14 +184,14 @@ void loadCopy(Connection& c, const QString& workingCopy) {
     withAttached(c, workingCopy, QStringLiteral("incoming"), [&] {
         c.transaction([&] {
             if (!c.query(QStringLiteral("SELECT 1 FROM dx_link")).empty())
-                throw StateError(QStringLiteral(
+                throw base::StateError(QStringLiteral(
                     "Hãy hủy ghép đôi trong Đồng bộ trước khi khôi phục để tránh thay dữ liệu trên máy kia."));
             for (auto it = kCoreTables.crbegin(); it != kCoreTables.crend(); ++it)
                 c.execute(QStringLiteral("DELETE FROM main.") + *it);
             for (const QString& table : kCoreTables)
                 c.execute(QStringLiteral("INSERT INTO main.") + table + QStringLiteral(" SELECT * FROM incoming.") + table);
             if (!c.query(QStringLiteral("PRAGMA main.foreign_key_check")).empty())
-                throw StateError(QStringLiteral("Bản sao chứa dữ liệu không khớp công trình."));
+                throw base::StateError(QStringLiteral("Bản sao chứa dữ liệu không khớp công trình."));
         });
     });
     // A delete that emptied a table is not always seen by the update hook.
@@ -243,7 +243,7 @@ void buildFreshFile(const QString& fresh, const QString& copy) {
     auto c = Connection::open(fresh);
     c->transaction([&] {
         createCoreSchema(*c);
-        sync::createSyncSchema(*c);
+        db::createSyncSchema(*c);
         c->execute(QStringLiteral("PRAGMA user_version=3"));
     });
     loadCopy(*c, copy);
@@ -368,7 +368,7 @@ QFuture<void> requireUnpaired(Database& db) {
                 throw;
         }
         if (paired)
-            throw StateError(QStringLiteral(
+            throw base::StateError(QStringLiteral(
                 "Hãy hủy ghép đôi trong Đồng bộ trước khi khôi phục. Các bản sao vẫn được giữ trên máy này."));
     });
 }
@@ -430,7 +430,7 @@ QFuture<QString> makePrePairingCopy(Database& db) {
         const QString stamped = QDir(folder).filePath(QStringLiteral("truoc-ghep-doi-") + microsNow() + QStringLiteral(".db"));
         writePortableCopy(c, stamped);
         if (!replaceFile(stamped, finalPath))
-            throw StateError(QStringLiteral("Chưa lưu được bản trước khi ghép đôi. Hãy đóng tệp sao lưu và thử lại."));
+            throw base::StateError(QStringLiteral("Chưa lưu được bản trước khi ghép đôi. Hãy đóng tệp sao lưu và thử lại."));
         return finalPath;
     });
 }
@@ -439,7 +439,7 @@ QFuture<void> compactDatabase(Database& db) {
     return db.run([](Connection& c) {
         const auto rows = c.query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         if (rows.empty() || rows.front().at(0).toLongLong() != 0)
-            throw StateError(QStringLiteral("Dữ liệu đang được sử dụng. Hãy thử lại sau."));
+            throw base::StateError(QStringLiteral("Dữ liệu đang được sử dụng. Hãy thử lại sau."));
         c.execute(QStringLiteral("VACUUM"));
         c.query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     });

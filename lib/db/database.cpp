@@ -1,8 +1,8 @@
 #include "db/database.h"
 
-#include "app/formatting.h"
-#include "core/sync/sync_schema.h"
-#include "db/errors.h"
+#include "base/formatting.h"
+#include "db/sync_schema.h"
+#include "base/errors.h"
 #include "db/schema.h"
 #include "platform/paths.h"
 
@@ -44,7 +44,7 @@ void keepFilesAsTheyAre(Connection& c) { sqlite3_db_config(c.handle(), SQLITE_DB
 // ---- Damaged file --------------------------------------------------------
 
 DamagedDatabaseError::DamagedDatabaseError()
-    : StateError(QStringLiteral("Tệp dữ liệu trên máy này bị hỏng. Hãy vào Trang chủ → Sao lưu và khôi phục → "
+    : base::StateError(QStringLiteral("Tệp dữ liệu trên máy này bị hỏng. Hãy vào Trang chủ → Sao lưu và khôi phục → "
                                 "Khôi phục từ tệp .db và chọn một bản sao lưu.")) {}
 
 bool isDamagedFileFailure(const std::exception& failure) {
@@ -110,7 +110,7 @@ WatchedQuery::~WatchedQuery() {
 
 // A screen shows this as it stands: the user's own words for a failure that
 // has them, the generic text for every other (never SQLite's words).
-QString WatchedQuery::errorText() const { return error_ ? format::errorText(error_) : QString(); }
+QString WatchedQuery::errorText() const { return error_ ? base::errorText(error_) : QString(); }
 
 void WatchedQuery::invalidate() {
     if (!db_)
@@ -227,7 +227,7 @@ void Database::enqueue(Task task, bool opens) {
         }
     }
     // Closed: the task fails at once, on the caller's thread.
-    task(nullptr, std::make_exception_ptr(StateError(QStringLiteral("Database is closed"))));
+    task(nullptr, std::make_exception_ptr(base::StateError(QStringLiteral("Database is closed"))));
 }
 
 void Database::workerLoop() {
@@ -310,7 +310,7 @@ void Database::prepareConnection(Connection& c) {
     // again inside the write transaction that creates or upgrades, so two
     // objects opening a new file cannot both create it.
     const auto readVersion = [&] { return c.scalar(QStringLiteral("PRAGMA user_version")).toLongLong(); };
-    const auto refuse = [] { throw StateError(QStringLiteral("Không hỗ trợ phiên bản dữ liệu này.")); };
+    const auto refuse = [] { throw base::StateError(QStringLiteral("Không hỗ trợ phiên bản dữ liệu này.")); };
     const qint64 seen = readVersion();
     if (seen < 0 || seen > kSchemaVersion)
         refuse();
@@ -319,13 +319,13 @@ void Database::prepareConnection(Connection& c) {
             switch (readVersion()) {
             case 0:
                 createCoreSchema(c);
-                sync::createSyncSchema(c);
+                db::createSyncSchema(c);
                 break;
             case 1:
-                sync::createSyncSchema(c);
+                db::createSyncSchema(c);
                 break;
             case 2:
-                sync::migrateSyncFromVersion2(c);
+                db::migrateSyncFromVersion2(c);
                 break;
             case kSchemaVersion:
                 return; // the other object was first

@@ -7,7 +7,7 @@
 // issued. Callers get QFutures (co_await-able through QCoro); the UI thread
 // never waits on the file. Committed writes are announced back on the UI
 // thread, where watched queries re-run.
-#include "db/errors.h"
+#include "base/errors.h"
 #include "db/sqlite.h"
 
 #include <QFuture>
@@ -28,7 +28,7 @@ class Database;
 // The live file cannot be read as a database: it is not one (random bytes)
 // or it is malformed (a cut-off file). Nothing but a copy can mend it, so the
 // text sends the user to the restore of the backup sheet.
-class DamagedDatabaseError : public StateError {
+class DamagedDatabaseError : public base::StateError {
 public:
     DamagedDatabaseError();
 };

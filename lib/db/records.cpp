@@ -1,6 +1,6 @@
 #include "db/records.h"
 
-#include "db/errors.h"
+#include "base/errors.h"
 
 #include <charconv>
 #include <cmath>
@@ -150,7 +150,7 @@ int RowValues::indexOf(const char* field) const {
     for (std::size_t i = 0; i < table_->columns.size(); ++i)
         if (qstrcmp(table_->columns[i].field, field) == 0)
             return int(i);
-    throw ArgumentError(QStringLiteral("No field ") + QString::fromLatin1(field) + QStringLiteral(" in ") +
+    throw base::ArgumentError(QStringLiteral("No field ") + QString::fromLatin1(field) + QStringLiteral(" in ") +
                         QString::fromLatin1(table_->table));
 }
 

@@ -1,6 +1,6 @@
 #include "db/schema.h"
 
-#include "db/errors.h"
+#include "base/errors.h"
 #include "db/sqlite.h"
 
 namespace dx::db {
@@ -87,7 +87,7 @@ const QStringList& coreTables() {
 void createSchemaItems(Connection& c, const SchemaItem* begin, const SchemaItem* end) {
     for (auto* item = begin; item != end; ++item) {
         if (item->kind == SchemaItem::Kind::Other)
-            throw ArgumentError(QStringLiteral("Unknown entity type: ") + QString::fromUtf8(item->name));
+            throw base::ArgumentError(QStringLiteral("Unknown entity type: ") + QString::fromUtf8(item->name));
         c.execute(QString::fromUtf8(item->sql));
     }
 }

@@ -26,7 +26,7 @@ const std::array<SchemaItem, 7>& coreSchema();
 const QStringList& coreTables();
 
 // Creates every core schema item in order; an item of another kind is
-// refused with an ArgumentError "Unknown entity type: " + the item.
+// refused with an base::ArgumentError "Unknown entity type: " + the item.
 void createCoreSchema(Connection& c);
 void createSchemaItems(Connection& c, const SchemaItem* begin, const SchemaItem* end);
 

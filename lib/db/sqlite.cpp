@@ -1,6 +1,6 @@
 #include "db/sqlite.h"
 
-#include "db/errors.h"
+#include "base/errors.h"
 
 #include <sqlite3.h>
 
@@ -13,7 +13,7 @@ SqlError::SqlError(int extendedCode, const QString& message)
 const QVariant& Row::value(const QString& column) const {
     const auto i = columns_->indexOf(column);
     if (i < 0)
-        throw ArgumentError(QStringLiteral("No column named ") + column);
+        throw base::ArgumentError(QStringLiteral("No column named ") + column);
     return values_.at(i);
 }
 
@@ -67,7 +67,7 @@ sqlite3_stmt* Connection::prepare(const QString& sql) {
     if (rc != SQLITE_OK)
         fail(rc);
     if (!stmt) // only white space or a comment
-        throw ArgumentError(QStringLiteral("Empty statement"));
+        throw base::ArgumentError(QStringLiteral("Empty statement"));
     if (std::size_t(cache_.size()) >= kStatementCacheLimit) {
         for (sqlite3_stmt* st : std::as_const(cache_))
             sqlite3_finalize(st);
@@ -80,7 +80,7 @@ sqlite3_stmt* Connection::prepare(const QString& sql) {
 void Connection::bind(sqlite3_stmt* stmt, const QVariantList& args) {
     const int expected = sqlite3_bind_parameter_count(stmt);
     if (expected != args.size())
-        throw ArgumentError(QStringLiteral("Statement expects %1 arguments, got %2").arg(expected).arg(args.size()));
+        throw base::ArgumentError(QStringLiteral("Statement expects %1 arguments, got %2").arg(expected).arg(args.size()));
     for (int i = 0; i < args.size(); ++i) {
         const QVariant& v = args.at(i);
         const int index = i + 1;

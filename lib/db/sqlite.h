@@ -43,7 +43,7 @@ public:
     int size() const { return values_.size(); }
     const QVariant& at(int i) const { return values_.at(i); }
     bool contains(const QString& column) const { return columns_->contains(column); }
-    // The value of a column; throws ArgumentError when the row has no such column.
+    // The value of a column; throws base::ArgumentError when the row has no such column.
     const QVariant& value(const QString& column) const;
 
 private:

@@ -1,8 +1,8 @@
 #include "db/stores.h"
 
-#include "app/amount_parser.h"
-#include "app/formatting.h"
-#include "db/errors.h"
+#include "base/amount_parser.h"
+#include "base/formatting.h"
+#include "base/errors.h"
 #include "db/write_rules.h"
 
 namespace dx::db {
@@ -32,7 +32,7 @@ Watched<std::vector<WorkerRecord>>* WorkersStore::watchOfSite(qint64 siteId, QOb
 }
 
 void AttendanceStore::upsertDay(Connection& c, qint64 siteId, QDate day, const DayMarks& marks) {
-    const QString key = format::dateKey(day);
+    const QString key = base::dateKey(day);
     const QString sql = QString::fromLatin1(kUpsertSql);
     c.transaction([&] {
         for (const auto& [workerId, mark] : marks) {
@@ -50,7 +50,7 @@ QFuture<void> AttendanceStore::upsertDay(qint64 siteId, QDate day, DayMarks mark
 
 QFuture<qint64> AttendanceStore::deleteDay(qint64 siteId, QDate day) {
     return deleteRows(db_, QStringLiteral("attendance_logs"), QStringLiteral("project_id = ? AND work_date = ?"),
-                      {siteId, format::dateKey(day)});
+                      {siteId, base::dateKey(day)});
 }
 
 std::vector<MoneyItem> MoneyItemsStore::ofSite(Connection& c, qint64 siteId) {
@@ -64,13 +64,13 @@ Watched<std::vector<MoneyItem>>* MoneyItemsStore::watchOfSite(qint64 siteId, QOb
 
 qint64 MoneyItemsStore::save(Connection& c, qint64 siteId, const MoneyItemInput& input, std::optional<qint64> itemId) {
     const bool knownType = input.type == QLatin1String("ADVANCE") || input.type == QLatin1String("BONUS");
-    if (!knownType || !isWholeAmount(input.amount) || input.amount == 0)
-        throw FormatError(QStringLiteral("Loại khoản hoặc số tiền không hợp lệ."));
+    if (!knownType || !base::isWholeAmount(input.amount) || input.amount == 0)
+        throw base::FormatError(QStringLiteral("Loại khoản hoặc số tiền không hợp lệ."));
     const QString note = trimmedOrNull(input.note);
     MoneyItemValues values;
     values.projectId(siteId)
         .workerId(input.workerId)
-        .date(format::dateKey(input.date))
+        .date(base::dateKey(input.date))
         .type(input.type)
         .amount(input.amount)
         .note(note.isNull() ? QVariant() : QVariant(note));

@@ -90,9 +90,9 @@ public:
 
     // Inserts a new item (no item id) or rewrites the item of this site in
     // place; answers its id. An amount that is not a whole amount above 0, or
-    // a type other than "ADVANCE" and "BONUS", fails with FormatError "Loại
+    // a type other than "ADVANCE" and "BONUS", fails with base::FormatError "Loại
     // khoản hoặc số tiền không hợp lệ."; an update that finds no row of this
-    // site fails with StateError "Bản ghi không còn tồn tại trong dự án này.".
+    // site fails with base::StateError "Bản ghi không còn tồn tại trong dự án này.".
     // The note is stored trimmed, or NULL when nothing is left.
     QFuture<qint64> save(qint64 siteId, MoneyItemInput input, std::optional<qint64> itemId);
     static qint64 save(Connection& c, qint64 siteId, const MoneyItemInput& input, std::optional<qint64> itemId);

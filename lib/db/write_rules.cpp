@@ -1,12 +1,12 @@
 #include "db/write_rules.h"
 
-#include "db/errors.h"
+#include "base/errors.h"
 
 namespace dx::db {
 
 void requireExactlyOneRow(qint64 changed) {
     if (changed != 1)
-        throw StateError(QStringLiteral("Bản ghi không còn tồn tại trong dự án này."));
+        throw base::StateError(QStringLiteral("Bản ghi không còn tồn tại trong dự án này."));
 }
 
 qint64 deleteRows(Connection& c, const QString& table, const QString& condition, const QVariantList& args) {

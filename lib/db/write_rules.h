@@ -5,7 +5,7 @@
 namespace dx::db {
 
 // Passes when exactly one row changed; otherwise the record is gone (or was
-// never of this site): StateError "Bản ghi không còn tồn tại trong dự án này.".
+// never of this site): base::StateError "Bản ghi không còn tồn tại trong dự án này.".
 void requireExactlyOneRow(qint64 changed);
 
 // Deletes the rows of `table` that `condition` selects (its values bound to

@@ -1,4 +1,4 @@
-#include "app/amount_parser.h"
+#include "base/amount_parser.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ TEST(AmountParserTest, IsWholeAmount)
     };
     for (const auto& [value, expected] : cases) {
         SCOPED_TRACE(value);
-        EXPECT_EQ(dx::isWholeAmount(value), expected);
+        EXPECT_EQ(dx::base::isWholeAmount(value), expected);
     }
 }
 
@@ -57,7 +57,7 @@ TEST(AmountParserTest, ParseAmount)
     };
     for (const auto& [input, expected] : cases) {
         SCOPED_TRACE(input.toStdString());
-        EXPECT_EQ(dx::parseAmount(input), expected);
+        EXPECT_EQ(dx::base::parseAmount(input), expected);
     }
 }
 

@@ -1,5 +1,5 @@
 #include "app/app_start.h"
-#include "app/ui/licenses.h"
+#include "ui/licenses.h"
 #include "test_support.h"
 
 #include <QFile>
@@ -61,10 +61,10 @@ TEST(AppStart, TheContextOpensItsDatabaseOnlyWhenFirstRead) {
 }
 
 TEST(AppStart, FontLicenceIsProducedWhenTheRegistryIsRead) {
-    const auto before = app::LicenseRegistry::instance().size();
-    app::registerFontLicense();
-    ASSERT_EQ(app::LicenseRegistry::instance().size(), before + 1);
-    const auto entries = app::LicenseRegistry::instance().entries();
+    const auto before = ui::LicenseRegistry::instance().size();
+    ui::registerFontLicense();
+    ASSERT_EQ(ui::LicenseRegistry::instance().size(), before + 1);
+    const auto entries = ui::LicenseRegistry::instance().entries();
     EXPECT_EQ(entries.back().packages, (QStringList{"Roboto", "Material Icons"}));
     EXPECT_TRUE(entries.back().text.contains("Apache License")) << entries.back().text.left(200).toStdString();
 }

@@ -1,6 +1,6 @@
 // The backup sheet's questions: a sheet that goes while it asks ends the
 // waiting action, which removes its work folder.
-#include "app/backup/backup_sheet_model.h"
+#include "features/backup_sheet/backup_sheet_model.h"
 #include "fake_platform.h"
 #include "test_support.h"
 
@@ -23,16 +23,16 @@ protected:
             saved.push_back(qgetenv(name));
             qputenv(name, QDir::toNativeSeparators(tmp.path()).toLocal8Bit());
         }
-        context = std::make_unique<app::AppContext>(app::AppContext::Overrides{
+        context = std::make_unique<ui::AppContext>(ui::AppContext::Overrides{
             std::make_shared<platform::FilePreferencesStore>(dir.filePath("p.json")), std::nullopt,
             dir.filePath("dorvanex.db"), {}, std::make_shared<test::FakeFileDialogs>(),
             std::make_shared<test::FakeShareService>()});
-        app::AppContext::setInstance(context.get());
-        sheet = std::make_unique<backup::BackupSheetModel>();
+        ui::AppContext::setInstance(context.get());
+        sheet = std::make_unique<backup_sheet::BackupSheetModel>();
     }
     void TearDown() override {
         sheet.reset();
-        app::AppContext::setInstance(nullptr);
+        ui::AppContext::setInstance(nullptr);
         for (size_t i = 0; i < std::size(kTemporaryFolderVariables); ++i)
             qputenv(kTemporaryFolderVariables[i], saved[i]);
     }
@@ -44,14 +44,14 @@ protected:
     QTemporaryDir tmp;
     static constexpr const char* kTemporaryFolderVariables[] = {"TMPDIR", "TMP", "TEMP"};
     std::vector<QByteArray> saved;
-    std::unique_ptr<app::AppContext> context;
-    std::unique_ptr<backup::BackupSheetModel> sheet;
+    std::unique_ptr<ui::AppContext> context;
+    std::unique_ptr<backup_sheet::BackupSheetModel> sheet;
 };
 
 } // namespace
 
 TEST_F(BackupSheet, ASheetThatGoesWhileAskingEndsTheActionAndRemovesItsWorkFolder) {
-    QSignalSpy asked(sheet.get(), &backup::BackupSheetModel::confirmationRequested);
+    QSignalSpy asked(sheet.get(), &backup_sheet::BackupSheetModel::confirmationRequested);
     sheet->compact();
     ASSERT_TRUE(test::waitUntil([&] { return asked.size() == 1; }));
     EXPECT_EQ(asked[0][0].toString(), QStringLiteral("Thu gọn cơ sở dữ liệu?"));
@@ -62,8 +62,8 @@ TEST_F(BackupSheet, ASheetThatGoesWhileAskingEndsTheActionAndRemovesItsWorkFolde
 }
 
 TEST_F(BackupSheet, ANoEndsTheActionAndRemovesItsWorkFolder) {
-    QSignalSpy asked(sheet.get(), &backup::BackupSheetModel::confirmationRequested);
-    QSignalSpy finished(sheet.get(), &backup::BackupSheetModel::finished);
+    QSignalSpy asked(sheet.get(), &backup_sheet::BackupSheetModel::confirmationRequested);
+    QSignalSpy finished(sheet.get(), &backup_sheet::BackupSheetModel::finished);
     sheet->compact();
     ASSERT_TRUE(test::waitUntil([&] { return asked.size() == 1; }));
     sheet->answerConfirmation(false);

@@ -1,6 +1,6 @@
-#include "app/formatting.h"
+#include "base/formatting.h"
 
-#include "db/errors.h"
+#include "base/errors.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ TEST(FormattingTest, DateKeyPadsYearMonthAndDay)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(show(c.expected));
-        EXPECT_EQ(dx::format::dateKey(c.date), c.expected);
+        EXPECT_EQ(dx::base::dateKey(c.date), c.expected);
     }
 }
 
@@ -44,7 +44,7 @@ TEST(FormattingTest, ShortDatePadsDayAndMonthOnly)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(show(c.expected));
-        EXPECT_EQ(dx::format::shortDate(c.date), c.expected);
+        EXPECT_EQ(dx::base::shortDate(c.date), c.expected);
     }
 }
 
@@ -54,7 +54,7 @@ TEST(FormattingTest, TwoDigits)
         {0, u"00"_s}, {5, u"05"_s}, {12, u"12"_s}, {123, u"123"_s}};
     for (const auto& [value, expected] : cases) {
         SCOPED_TRACE(value);
-        EXPECT_EQ(dx::format::twoDigits(value), expected);
+        EXPECT_EQ(dx::base::twoDigits(value), expected);
     }
 }
 
@@ -66,9 +66,9 @@ TEST(FormattingTest, WeekdayNamesOfAWeek)
     const QDate monday(2025, 3, 3);
     for (int i = 0; i < int(names.size()); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(dx::format::weekdayName(monday.addDays(i)), names[std::size_t(i)]);
+        EXPECT_EQ(dx::base::weekdayName(monday.addDays(i)), names[std::size_t(i)]);
     }
-    EXPECT_TRUE(dx::format::weekdayName(QDate()).isEmpty());
+    EXPECT_TRUE(dx::base::weekdayName(QDate()).isEmpty());
 }
 
 struct DoubleCase {
@@ -93,7 +93,7 @@ TEST(FormattingTest, MoneyTextRoundsHalfAwayFromZeroAndGroups)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
-        EXPECT_EQ(dx::format::moneyText(c.value), c.expected);
+        EXPECT_EQ(dx::base::moneyText(c.value), c.expected);
     }
 }
 
@@ -108,7 +108,7 @@ TEST(FormattingTest, MoneyTextOfWholeAmounts)
     };
     for (const auto& [value, expected] : cases) {
         SCOPED_TRACE(value);
-        EXPECT_EQ(dx::format::moneyText(value), expected);
+        EXPECT_EQ(dx::base::moneyText(value), expected);
     }
 }
 
@@ -137,7 +137,7 @@ TEST(FormattingTest, NumberText)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
-        EXPECT_EQ(dx::format::numberText(c.value), c.expected);
+        EXPECT_EQ(dx::base::numberText(c.value), c.expected);
     }
 }
 
@@ -160,7 +160,7 @@ TEST(FormattingTest, ShortMoney)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
-        EXPECT_EQ(dx::format::shortMoney(c.value), c.expected);
+        EXPECT_EQ(dx::base::shortMoney(c.value), c.expected);
     }
 }
 
@@ -182,7 +182,7 @@ TEST(FormattingTest, FoldForSearch)
     };
     for (const auto& [input, expected] : cases) {
         SCOPED_TRACE(show(input));
-        EXPECT_EQ(dx::format::foldForSearch(input), expected);
+        EXPECT_EQ(dx::base::foldForSearch(input), expected);
     }
 }
 
@@ -204,13 +204,13 @@ TEST(FormattingTest, SearchMatches)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(show(c.candidate + u" / "_s + c.query));
-        EXPECT_EQ(dx::format::searchMatches(c.candidate, c.query), c.matches);
+        EXPECT_EQ(dx::base::searchMatches(c.candidate, c.query), c.matches);
     }
 }
 
-class DerivedFormatError : public dx::FormatError {
+class DerivedFormatError : public dx::base::FormatError {
 public:
-    using dx::FormatError::FormatError;
+    using dx::base::FormatError::FormatError;
 };
 
 const QString kGeneric = u"Không thể hoàn tất. Hãy kiểm tra dữ liệu và dung lượng trống rồi thử lại."_s;
@@ -218,26 +218,26 @@ const QString kGeneric = u"Không thể hoàn tất. Hãy kiểm tra dữ liệu
 TEST(FormattingTest, ErrorTextOfExceptionPointer)
 {
     const std::vector<std::pair<std::exception_ptr, QString>> cases = {
-        {std::make_exception_ptr(dx::FormatError(u"Số tiền không hợp lệ."_s)), u"Số tiền không hợp lệ."_s},
+        {std::make_exception_ptr(dx::base::FormatError(u"Số tiền không hợp lệ."_s)), u"Số tiền không hợp lệ."_s},
         {std::make_exception_ptr(DerivedFormatError(u"Ngày không hợp lệ."_s)), u"Ngày không hợp lệ."_s},
-        {std::make_exception_ptr(dx::StateError(u"Bảng lương đã chốt."_s)), u"Bảng lương đã chốt."_s},
-        {std::make_exception_ptr(dx::ArgumentError(u"bad id"_s)), kGeneric},
+        {std::make_exception_ptr(dx::base::StateError(u"Bảng lương đã chốt."_s)), u"Bảng lương đã chốt."_s},
+        {std::make_exception_ptr(dx::base::ArgumentError(u"bad id"_s)), kGeneric},
         {std::make_exception_ptr(std::runtime_error("disk full")), kGeneric},
         {std::make_exception_ptr(42), kGeneric},
         {std::exception_ptr(), kGeneric},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(dx::format::errorText(cases[i].first), cases[i].second);
+        EXPECT_EQ(dx::base::errorText(cases[i].first), cases[i].second);
     }
 }
 
 TEST(FormattingTest, ErrorTextOfException)
 {
-    const dx::FormatError format(u"Số tiền không hợp lệ."_s);
+    const dx::base::FormatError format(u"Số tiền không hợp lệ."_s);
     const DerivedFormatError derived(u"Ngày không hợp lệ."_s);
-    const dx::StateError state(u"Bảng lương đã chốt."_s);
-    const dx::ArgumentError argument(u"bad id"_s);
+    const dx::base::StateError state(u"Bảng lương đã chốt."_s);
+    const dx::base::ArgumentError argument(u"bad id"_s);
     const std::runtime_error runtime("disk full");
     const std::vector<std::pair<const std::exception*, QString>> cases = {
         {&format, u"Số tiền không hợp lệ."_s},
@@ -248,7 +248,7 @@ TEST(FormattingTest, ErrorTextOfException)
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(dx::format::errorText(*cases[i].first), cases[i].second);
+        EXPECT_EQ(dx::base::errorText(*cases[i].first), cases[i].second);
     }
 }
 

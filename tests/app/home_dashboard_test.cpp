@@ -1,5 +1,5 @@
-#include "app/home/home_dashboard.h"
-#include "payroll/wage.h"
+#include "features/home/home_dashboard.h"
+#include "domain/payroll/wage.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -133,7 +133,7 @@ namespace {
 class DashboardModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        app::AppContext::setInstance(&context);
+        ui::AppContext::setInstance(&context);
         await(context.database().execute(
             "INSERT INTO projects (id, name, status) VALUES (1, 'Nhà kho', 'ACTIVE'), (2, 'Cầu cảng', 'COMPLETED'), "
             "(3, 'Trống', 'PREPARING')"));
@@ -147,7 +147,7 @@ protected:
             "(1, 4, '2025-03-10', 0, 0, 0), (2, 5, '2025-03-10', 1, 1, 1), (2, 5, '2025-03-31', 1, 1, 0), "
             "(2, 6, '2025-02-28', 1, 1, 1)"));
     }
-    void TearDown() override { app::AppContext::setInstance(nullptr); }
+    void TearDown() override { ui::AppContext::setInstance(nullptr); }
 
     static bool ready(const home::HomeDashboardModel& m) {
         return m.status() == home::HomeDashboardModel::Status::Ready;
@@ -162,7 +162,7 @@ protected:
     }
 
     test::TempDatabase file;
-    app::AppContext context{{std::make_shared<platform::FilePreferencesStore>(file.dir() + "/prefs.json"), std::nullopt,
+    ui::AppContext context{{std::make_shared<platform::FilePreferencesStore>(file.dir() + "/prefs.json"), std::nullopt,
                              file.path(), [] { return QDateTime(QDate(2025, 3, 10), QTime(9, 30)); }, {}, {}}};
 };
 

@@ -1,9 +1,9 @@
-#include "app/sync/network_preselection.h"
+#include "features/sync_screen/network_preselection.h"
 
 #include <gtest/gtest.h>
 
 using dx::sync::NetworkChoice;
-using dx::syncui::preselectedNetwork;
+using dx::sync_screen::preselectedNetwork;
 
 namespace {
 

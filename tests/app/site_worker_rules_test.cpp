@@ -1,6 +1,6 @@
-#include "app/sites/site_rules.h"
-#include "app/workers/worker_rules.h"
-#include "db/errors.h"
+#include "domain/sites/site_rules.h"
+#include "domain/workers/worker_rules.h"
+#include "base/errors.h"
 #include "db/stores.h"
 #include "../db/fixtures.h"
 #include "test_support.h"
@@ -14,7 +14,7 @@ namespace {
 QString failure(const std::function<void()>& f) {
     try {
         f();
-    } catch (const UserFacingError& e) {
+    } catch (const base::UserFacingError& e) {
         return e.message();
     }
     return {};

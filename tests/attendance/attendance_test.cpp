@@ -1,5 +1,5 @@
-#include "attendance/attendance.h"
-#include "attendance/today.h"
+#include "domain/attendance/attendance.h"
+#include "domain/attendance/today.h"
 #include "test_support.h"
 
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
-#include "app/ui/app_context.h"
-#include "day_screen_model.h"
+#include "ui/app_context.h"
+#include "features/attendance_day/day_screen_model.h"
 #include "test_support.h"
 
 #include <QSemaphore>
@@ -9,6 +9,7 @@
 
 using namespace dx;
 using namespace dx::attendance;
+using namespace dx::attendance_day;
 
 namespace {
 
@@ -22,23 +23,23 @@ protected:
         model.reset();
         context.reset();
         now = QDateTime(today, QTime(9, 0));
-        context = std::make_unique<app::AppContext>(app::AppContext::Overrides{
+        context = std::make_unique<ui::AppContext>(ui::AppContext::Overrides{
             std::make_shared<platform::FilePreferencesStore>(dir.filePath("p.json")), std::nullopt,
             dir.filePath("dorvanex.db"), [this] { return now; }});
-        app::AppContext::setInstance(context.get());
+        ui::AppContext::setInstance(context.get());
         exec("INSERT OR IGNORE INTO projects (id, name) VALUES (1, 'Nhà kho')");
         exec("INSERT OR IGNORE INTO workers (id, project_id, full_name, role, daily_rate, is_active) VALUES "
              "(1, 1, 'Nguyễn Văn An', 'Thợ xây', 300000, 1), (2, 1, 'Trần Bình', 'Phụ hồ', 250000, 1), "
              "(3, 1, 'Lê Đức Cường', 'Thợ sắt', 350000, 1)");
         ASSERT_TRUE(test::waitUntil([&] { return context->sitesState()->current().has_value(); }));
-        model = std::make_unique<DayScreenModel>();
+        model = std::make_unique<attendance_day::DayScreenModel>();
         model->setSiteId(1);
         ready();
     }
 
     void TearDown() override {
         model.reset();
-        app::AppContext::setInstance(nullptr);
+        ui::AppContext::setInstance(nullptr);
     }
 
     void exec(const QString& sql) { test::await(context->database().execute(sql)); }
@@ -71,8 +72,8 @@ protected:
     }
     QTemporaryDir dir;
     QDateTime now;
-    std::unique_ptr<app::AppContext> context;
-    std::unique_ptr<DayScreenModel> model;
+    std::unique_ptr<ui::AppContext> context;
+    std::unique_ptr<attendance_day::DayScreenModel> model;
 };
 
 class SpyingDayScreen : public DayScreen {
@@ -142,7 +143,7 @@ TEST_F(SpyingDayScreen, AFailedSaveKeepsTheMarksDirtyAndTheHold) {
     EXPECT_FALSE(model->saving());
     EXPECT_TRUE(role(rowOf(2), DayScreenModel::MorningRole).toBool());
     EXPECT_TRUE(context->syncController()->blocked());
-    EXPECT_EQ(lastMessage(), format::errorText(std::make_exception_ptr(std::runtime_error("x"))));
+    EXPECT_EQ(lastMessage(), base::errorText(std::make_exception_ptr(std::runtime_error("x"))));
     EXPECT_EQ(model->leaveState(), DayScreenModel::Leave::Ask);
 
     exec("DROP TRIGGER refuse");
@@ -185,8 +186,8 @@ TEST_F(DayScreen, CardShowsUnitsAndPayOfTheDay) {
     model->toggleShift(1, 0);
     model->toggleShift(1, 2);
     // 0.5 + 0.5 × 1.5 = 1.25 units at 300,000.
-    EXPECT_EQ(role(row, DayScreenModel::UnitsTextRole).toString(), format::numberText(1.25) + QStringLiteral(" công"));
-    EXPECT_EQ(role(row, DayScreenModel::PayTextRole).toString(), format::moneyText(qint64(375000)));
+    EXPECT_EQ(role(row, DayScreenModel::UnitsTextRole).toString(), base::numberText(1.25) + QStringLiteral(" công"));
+    EXPECT_EQ(role(row, DayScreenModel::PayTextRole).toString(), base::moneyText(qint64(375000)));
     EXPECT_TRUE(role(row, DayScreenModel::AnyShiftRole).toBool());
 }
 
@@ -227,7 +228,7 @@ TEST_F(DayScreen, DayArithmeticAndLimits) {
         EXPECT_EQ(model->canGoBack(), k.canGoBack);
         EXPECT_EQ(model->canGoForward(), k.canGoForward);
         EXPECT_FALSE(model->showsToday());
-        EXPECT_EQ(model->dateSubtitle(), format::shortDate(k.shown));
+        EXPECT_EQ(model->dateSubtitle(), base::shortDate(k.shown));
     }
     EXPECT_FALSE(model->changesDay(QStringLiteral("2200-12-31"))); // shown already
     EXPECT_FALSE(model->changesDay(QStringLiteral("2201-01-01"))); // outside the calendar
@@ -235,12 +236,12 @@ TEST_F(DayScreen, DayArithmeticAndLimits) {
 
 TEST_F(DayScreen, TodayIsNamedAndUnsavedMarksKeepTheirDayAfterMidnight) {
     EXPECT_EQ(model->dateTitle(), QStringLiteral("Hôm nay"));
-    EXPECT_EQ(model->dateSubtitle(), format::weekdayName(QDate(2025, 3, 5)) + QStringLiteral(", 05/03/2025"));
+    EXPECT_EQ(model->dateSubtitle(), base::weekdayName(QDate(2025, 3, 5)) + QStringLiteral(", 05/03/2025"));
     model->toggleShift(1, 0);
     now = QDateTime(QDate(2025, 3, 6), QTime(0, 0, 5));
     context->today()->invalidate();
     EXPECT_EQ(model->shownDateKey(), QStringLiteral("2025-03-05"));
-    EXPECT_EQ(model->dateTitle(), format::weekdayName(QDate(2025, 3, 5)));
+    EXPECT_EQ(model->dateTitle(), base::weekdayName(QDate(2025, 3, 5)));
     EXPECT_TRUE(model->dirty());
 }
 

@@ -1,9 +1,9 @@
-#include "app/ui/app_context.h"
-#include "app/workers/worker_form_model.h"
-#include "attendance/money/money_item_form_model.h"
-#include "attendance/money/money_items_model.h"
-#include "attendance/money/money_rules.h"
-#include "db/errors.h"
+#include "ui/app_context.h"
+#include "features/workers_tab/worker_form_model.h"
+#include "features/money_items/money_item_form_model.h"
+#include "features/money_items/money_items_model.h"
+#include "domain/money/money_rules.h"
+#include "base/errors.h"
 #include "test_support.h"
 
 #include <QSignalSpy>
@@ -23,7 +23,7 @@ namespace {
 class MoneyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        app::AppContext::setInstance(&context);
+        ui::AppContext::setInstance(&context);
         await(context.database().execute(
             "INSERT INTO projects (id, name) VALUES (1, 'Nhà kho'), (2, 'Cầu cảng')"));
         await(context.database().execute(
@@ -31,7 +31,7 @@ protected:
             "(1, 1, 'An', 'Thợ hồ', NULL, 300000, 1), (2, 1, 'Bình', 'Thợ sắt', '0901234567', 350000, 0), "
             "(3, 2, 'Chi', 'Công nhân', NULL, 400000, 1)"));
     }
-    void TearDown() override { app::AppContext::setInstance(nullptr); }
+    void TearDown() override { ui::AppContext::setInstance(nullptr); }
 
     db::MoneyItemsStore& store() { return context.moneyItems(); }
     db::Rows rows() {
@@ -42,18 +42,18 @@ protected:
         return {1, QDate(2025, 3, 5), QStringLiteral("ADVANCE"), amount, std::move(note)};
     }
     // The ids in the order the model shows them, once it has its lists.
-    static std::vector<qint64> shownIds(money::MoneyItemsModel& model) {
+    static std::vector<qint64> shownIds(money_items::MoneyItemsModel& model) {
         std::vector<qint64> ids;
         for (int i = 0; i < model.rowCount(); ++i)
-            ids.push_back(model.data(model.index(i), money::MoneyItemsModel::IdRole).toLongLong());
+            ids.push_back(model.data(model.index(i), money_items::MoneyItemsModel::IdRole).toLongLong());
         return ids;
     }
-    static bool ready(const money::MoneyItemsModel& model) {
-        return model.status() == money::MoneyItemsModel::Status::Ready;
+    static bool ready(const money_items::MoneyItemsModel& model) {
+        return model.status() == money_items::MoneyItemsModel::Status::Ready;
     }
 
     test::TempDatabase file;
-    app::AppContext context{{std::make_shared<platform::FilePreferencesStore>(file.dir() + "/prefs.json"), std::nullopt,
+    ui::AppContext context{{std::make_shared<platform::FilePreferencesStore>(file.dir() + "/prefs.json"), std::nullopt,
                              file.path(), [] { return QDateTime(QDate(2025, 3, 10), QTime(9, 30)); }}};
 };
 
@@ -111,7 +111,7 @@ TEST_F(MoneyTest, AnAmountOrTypeOutsideTheRulesIsRefusedBeforeTheDatabase) {
         try {
             await(store().save(1, {1, QDate(2025, 3, 5), k.type, k.amount, {}}, std::nullopt));
             ADD_FAILURE() << "saved";
-        } catch (const FormatError& e) {
+        } catch (const base::FormatError& e) {
             EXPECT_EQ(e.message(), "Loại khoản hoặc số tiền không hợp lệ.");
         }
     }
@@ -131,7 +131,7 @@ TEST_F(MoneyTest, AnUpdateThatFindsNoRowOfTheSiteChangesNothing) {
         try {
             await(store().save(k.siteId, {3, QDate(2025, 3, 6), QStringLiteral("BONUS"), 1000, {}}, k.itemId));
             ADD_FAILURE() << "saved";
-        } catch (const StateError& e) {
+        } catch (const base::StateError& e) {
             EXPECT_EQ(e.message(), "Bản ghi không còn tồn tại trong dự án này.");
         }
     }
@@ -154,7 +154,7 @@ TEST_F(MoneyTest, ADeleteThatFindsNoRowFailsAndAnnouncesNothing) {
         try {
             await(store().remove(siteId, itemId));
             ADD_FAILURE() << "deleted";
-        } catch (const StateError& e) {
+        } catch (const base::StateError& e) {
             EXPECT_EQ(e.message(), "Bản ghi không còn tồn tại trong dự án này.");
         }
     }
@@ -172,11 +172,11 @@ TEST_F(MoneyTest, TheListIsOrderedByDateThenByIdNewestFirst) {
         "(1, 1, 1, '2025-03-09', 'ADVANCE', 1000), (2, 1, 2, '2025-03-05', 'BONUS', 1000), "
         "(3, 1, 1, '2025-03-05', 'BONUS', 1000), (4, 1, 1, '2025-02-28', 'ADVANCE', 1000), "
         "(5, 2, 3, '2025-03-10', 'ADVANCE', 1000)"));
-    money::MoneyItemsModel model;
+    money_items::MoneyItemsModel model;
     model.setSiteId(1);
     ASSERT_TRUE(test::waitUntil([&] { return ready(model); }));
     EXPECT_EQ(shownIds(model), (std::vector<qint64>{1, 3, 2, 4}));
-    EXPECT_EQ(model.data(model.index(0), money::MoneyItemsModel::DateTextRole).toString(), "09/03/2025");
+    EXPECT_EQ(model.data(model.index(0), money_items::MoneyItemsModel::DateTextRole).toString(), "09/03/2025");
 
     // A new item on an older date goes to its date's place, above the older ids.
     const qint64 added = await(store().save(1, {2, QDate(2025, 3, 5), QStringLiteral("ADVANCE"), 1000, {}}, std::nullopt));
@@ -189,7 +189,7 @@ TEST_F(MoneyTest, TheSearchMatchesTheWorkersNameAndTheNoteFolded) {
         "INSERT INTO adjustments (id, project_id, worker_id, date, type, amount, note) VALUES "
         "(1, 1, 1, '2025-03-09', 'ADVANCE', 200000, 'Ứng tiền xe'), (2, 1, 2, '2025-03-05', 'BONUS', 300000, NULL), "
         "(3, 1, 2, '2025-03-04', 'ADVANCE', 100000, 'Tiền cơm An')"));
-    money::MoneyItemsModel model;
+    money_items::MoneyItemsModel model;
     model.setSiteId(1);
     ASSERT_TRUE(test::waitUntil([&] { return ready(model); }));
     struct Case {
@@ -211,7 +211,7 @@ TEST_F(MoneyTest, TheSearchMatchesTheWorkersNameAndTheNoteFolded) {
         EXPECT_EQ(model.count(), int(k.ids.size()));
     }
     // Another site starts with an empty search.
-    QSignalSpy cleared(&model, &money::MoneyItemsModel::queryChanged);
+    QSignalSpy cleared(&model, &money_items::MoneyItemsModel::queryChanged);
     model.setSiteId(2);
     EXPECT_EQ(model.query(), "");
     EXPECT_EQ(cleared.count(), 1);
@@ -221,10 +221,10 @@ TEST_F(MoneyTest, CardsReadTheSignedAmountKindAndWorker) {
     await(context.database().execute(
         "INSERT INTO adjustments (id, project_id, worker_id, date, type, amount) VALUES "
         "(1, 1, 1, '2025-03-09', 'ADVANCE', 500000), (2, 1, 2, '2025-03-05', 'BONUS', 1500000)"));
-    money::MoneyItemsModel model;
+    money_items::MoneyItemsModel model;
     model.setSiteId(1);
     ASSERT_TRUE(test::waitUntil([&] { return ready(model); }));
-    using R = money::MoneyItemsModel;
+    using R = money_items::MoneyItemsModel;
     EXPECT_EQ(model.data(model.index(0), R::AmountTextRole).toString(), QString::fromUtf8("\u2212500.000đ"));
     EXPECT_EQ(model.data(model.index(0), R::TypeLabelRole).toString(), "Tạm ứng");
     EXPECT_EQ(model.data(model.index(0), R::WorkerNameRole).toString(), "An");
@@ -239,7 +239,7 @@ TEST_F(MoneyTest, CardsReadTheSignedAmountKindAndWorker) {
 }
 
 TEST_F(MoneyTest, ANewItemStartsAsAnAdvanceTodayWithTheOnlyWorkerChosen) {
-    money::MoneyItemFormModel single;
+    money_items::MoneyItemFormModel single;
     single.setProperty("workers", QVariantList{QVariantMap{{"id", 3}, {"fullName", "Chi"}, {"label", "Chi • Công nhân"}}});
     EXPECT_FALSE(single.editing());
     EXPECT_EQ(single.initialType(), "ADVANCE");
@@ -249,7 +249,7 @@ TEST_F(MoneyTest, ANewItemStartsAsAnAdvanceTodayWithTheOnlyWorkerChosen) {
     EXPECT_EQ(single.initialAmount(), "");
     EXPECT_EQ(single.initialNote(), "");
 
-    money::MoneyItemFormModel two;
+    money_items::MoneyItemFormModel two;
     two.setProperty("siteId", 1);
     two.setProperty("workers", QVariantList{QVariantMap{{"id", 1}}, QVariantMap{{"id", 2}}});
     EXPECT_FALSE(two.initialWorkerId().isValid());
@@ -261,7 +261,7 @@ TEST_F(MoneyTest, ANewItemStartsAsAnAdvanceTodayWithTheOnlyWorkerChosen) {
 }
 
 TEST_F(MoneyTest, AnAmountOfZeroIsRefusedHereWhileTheWorkerFormTakesADailyRateOfZero) {
-    money::MoneyItemFormModel form;
+    money_items::MoneyItemFormModel form;
     form.setProperty("siteId", 1);
     for (const char* typed : {"0", "", "0đ", "1,5", "-500"}) {
         SCOPED_TRACE(typed);
@@ -272,9 +272,9 @@ TEST_F(MoneyTest, AnAmountOfZeroIsRefusedHereWhileTheWorkerFormTakesADailyRateOf
     test::settle();
     EXPECT_TRUE(rows().empty());
 
-    workers::WorkerFormModel workerForm;
+    workers_tab::WorkerFormModel workerForm;
     workerForm.setProperty("siteId", 1);
-    QSignalSpy workerSaved(&workerForm, &workers::WorkerFormModel::saved);
+    QSignalSpy workerSaved(&workerForm, &workers_tab::WorkerFormModel::saved);
     workerForm.save("Dũng", "", "0", "", true);
     EXPECT_EQ(workerForm.rateError(), "");
     ASSERT_TRUE(test::waitUntil([&] { return workerSaved.count() == 1; }));
@@ -282,7 +282,7 @@ TEST_F(MoneyTest, AnAmountOfZeroIsRefusedHereWhileTheWorkerFormTakesADailyRateOf
     ASSERT_EQ(rates.size(), 1u);
     EXPECT_EQ(rates[0].value("daily_rate").toDouble(), 0);
 
-    QSignalSpy saved(&form, &money::MoneyItemFormModel::saved);
+    QSignalSpy saved(&form, &money_items::MoneyItemFormModel::saved);
     form.save("BONUS", 1, "1.500.000đ", "");
     EXPECT_EQ(form.amountError(), "");
     ASSERT_TRUE(test::waitUntil([&] { return saved.count() == 1; }));
@@ -291,7 +291,7 @@ TEST_F(MoneyTest, AnAmountOfZeroIsRefusedHereWhileTheWorkerFormTakesADailyRateOf
 
 TEST_F(MoneyTest, EditingStartsFromTheItemAndSavesItUnderItsId) {
     const qint64 id = await(store().save(1, advance(2500000, "ứng"), std::nullopt));
-    money::MoneyItemFormModel form;
+    money_items::MoneyItemFormModel form;
     form.setProperty("siteId", 1);
     form.setItem({{"id", id}, {"projectId", 1}, {"workerId", 1}, {"date", "2025-03-05"}, {"type", "ADVANCE"},
                   {"amount", 2500000.0}, {"note", "ứng"}});
@@ -302,7 +302,7 @@ TEST_F(MoneyTest, EditingStartsFromTheItemAndSavesItUnderItsId) {
     EXPECT_EQ(form.initialNote(), "ứng");
 
     form.setDate(QDateTime(QDate(2025, 3, 8), QTime(0, 0)));
-    QSignalSpy saved(&form, &money::MoneyItemFormModel::saved);
+    QSignalSpy saved(&form, &money_items::MoneyItemFormModel::saved);
     form.save("BONUS", 2, "300.000", "  ");
     ASSERT_TRUE(test::waitUntil([&] { return saved.count() == 1; }));
     const auto all = rows();
@@ -317,11 +317,11 @@ TEST_F(MoneyTest, EditingStartsFromTheItemAndSavesItUnderItsId) {
 
 TEST_F(MoneyTest, ASaveThatFailsKeepsTheFormOpenWithTheText) {
     const qint64 id = await(store().save(1, advance(500000), std::nullopt));
-    money::MoneyItemFormModel form;
+    money_items::MoneyItemFormModel form;
     form.setProperty("siteId", 1);
     form.setItem({{"id", id}, {"workerId", 1}, {"date", "2025-03-05"}, {"type", "ADVANCE"}, {"amount", 500000.0}});
     await(context.database().execute("DELETE FROM adjustments"));
-    QSignalSpy saved(&form, &money::MoneyItemFormModel::saved);
+    QSignalSpy saved(&form, &money_items::MoneyItemFormModel::saved);
     form.save("ADVANCE", 1, "600000", "");
     ASSERT_TRUE(test::waitUntil([&] { return !form.busy(); }));
     EXPECT_EQ(form.errorText(), "Bản ghi không còn tồn tại trong dự án này.");

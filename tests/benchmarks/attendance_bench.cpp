@@ -5,8 +5,8 @@
 // - a toggle in the model alone (buffer, counts and the one changed row);
 // - a toggle on the real screen, offscreen, until the next frame is drawn.
 #include "app/app_start.h"
-#include "app/ui/app_context.h"
-#include "day_screen_model.h"
+#include "ui/app_context.h"
+#include "features/attendance_day/day_screen_model.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -19,10 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
-Q_IMPORT_QML_PLUGIN(Dorvanex_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Dorvanex_AttendancePlugin)
-Q_IMPORT_QML_PLUGIN(Dorvanex_SyncPlugin)
-Q_IMPORT_QML_PLUGIN(Dorvanex_UiPlugin)
+#include "app/qml_plugins.h"
 
 using namespace dx;
 
@@ -41,11 +38,11 @@ bool spin(const std::function<bool()>& done, int boundMs = 20000) {
 // One context over a temporary folder with a site of 500 active workers.
 struct Crew {
     QTemporaryDir dir;
-    std::unique_ptr<app::AppContext> context;
+    std::unique_ptr<ui::AppContext> context;
     Crew() {
-        context = std::make_unique<app::AppContext>(app::AppContext::Overrides{
+        context = std::make_unique<ui::AppContext>(ui::AppContext::Overrides{
             std::make_shared<platform::FilePreferencesStore>(dir.filePath("p.json")), 1, dir.filePath("d.db"), {}});
-        app::AppContext::setInstance(context.get());
+        ui::AppContext::setInstance(context.get());
         auto write = context->database().transaction([](db::Connection& c) {
             c.execute("INSERT INTO projects (id, name) VALUES (1, 'Nhà kho')");
             for (int i = 1; i <= kWorkers; ++i)
@@ -55,14 +52,14 @@ struct Crew {
         spin([&] { return write.isFinished(); });
         spin([&] { return context->sitesState()->current().has_value(); });
     }
-    ~Crew() { app::AppContext::setInstance(nullptr); }
+    ~Crew() { ui::AppContext::setInstance(nullptr); }
 };
 
 void SaveDayOf500(benchmark::State& state) {
     Crew crew;
-    attendance::DayScreenModel model;
+    attendance_day::DayScreenModel model;
     model.setSiteId(1);
-    spin([&] { return model.status() == attendance::DayScreenModel::Status::Ready; });
+    spin([&] { return model.status() == attendance_day::DayScreenModel::Status::Ready; });
     qint64 worker = 1;
     for (auto _ : state) {
         model.toggleShift(worker++ % kWorkers + 1, 0);
@@ -79,14 +76,14 @@ BENCHMARK(SaveDayOf500)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void ToggleInTheModelOf500(benchmark::State& state) {
     Crew crew;
-    attendance::DayScreenModel model;
+    attendance_day::DayScreenModel model;
     model.setSiteId(1);
-    spin([&] { return model.status() == attendance::DayScreenModel::Status::Ready; });
+    spin([&] { return model.status() == attendance_day::DayScreenModel::Status::Ready; });
     int row = 0;
     for (auto _ : state) {
-        const qint64 id = model.data(model.index(row), attendance::DayScreenModel::WorkerIdRole).toLongLong();
+        const qint64 id = model.data(model.index(row), attendance_day::DayScreenModel::WorkerIdRole).toLongLong();
         model.toggleShift(id, 1);
-        benchmark::DoNotOptimize(model.data(model.index(row), attendance::DayScreenModel::PayTextRole));
+        benchmark::DoNotOptimize(model.data(model.index(row), attendance_day::DayScreenModel::PayTextRole));
         row = (row + 1) % kWorkers;
     }
 }
@@ -99,7 +96,7 @@ void ToggleOnTheScreenOf500(benchmark::State& state) {
     QQuickWindow window;
     window.resize(1280, 800);
     QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Dorvanex.Ui\nimport Dorvanex.Attendance\n"
+    component.setData("import QtQuick\nimport Dorvanex.Ui\nimport Dorvanex.AttendanceDay\n"
                       "Item { anchors.fill: parent; Component.onCompleted: Ui.host = this\n"
                       "  AttendanceDayScreen { objectName: 'screen'; anchors.fill: parent } }",
                       QUrl(QStringLiteral("qrc:/bench.qml")));
@@ -111,8 +108,8 @@ void ToggleOnTheScreenOf500(benchmark::State& state) {
     root->setParentItem(window.contentItem());
     window.show();
     auto* screen = root->findChild<QQuickItem*>(QStringLiteral("screen"));
-    auto* model = screen->property("model").value<attendance::DayScreenModel*>();
-    spin([&] { return model->status() == attendance::DayScreenModel::Status::Ready; });
+    auto* model = screen->property("model").value<attendance_day::DayScreenModel*>();
+    spin([&] { return model->status() == attendance_day::DayScreenModel::Status::Ready; });
     bool swapped = false;
     QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { swapped = true; });
     spin([&] { return swapped; }, 5000);
@@ -120,7 +117,7 @@ void ToggleOnTheScreenOf500(benchmark::State& state) {
     for (auto _ : state) {
         swapped = false;
         // The first rows are the ones on screen.
-        const qint64 id = model->data(model->index(int(worker++ % 4)), attendance::DayScreenModel::WorkerIdRole).toLongLong();
+        const qint64 id = model->data(model->index(int(worker++ % 4)), attendance_day::DayScreenModel::WorkerIdRole).toLongLong();
         model->toggleShift(id, 2);
         window.update();
         spin([&] { return swapped; }, 5000);

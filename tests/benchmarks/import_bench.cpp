@@ -4,10 +4,10 @@
 // itself reading the same file (inside Python, without its start-up). The
 // read of the workbook also shows openpyxl's read-only time, measured in the
 // same run, and the ratio of the two (openpyxl_readonly_ms, ratio).
-#include "app/import/import_template.h"
-#include "app/import/worker_import.h"
-#include "db/errors.h"
-#include "platform/xlsx_reader.h"
+#include "domain/worker_import/import_template.h"
+#include "domain/worker_import/worker_import.h"
+#include "base/errors.h"
+#include "xlsx/xlsx_reader.h"
 #include "workbooks.h"
 
 #include <QCoreApplication>
@@ -99,7 +99,7 @@ void ReadWorkbookOf10000Rows(benchmark::State& state) {
     const double openpyxl = openpyxlReadOnlyMs();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        auto result = workers::readWorkbook(bytes);
+        auto result = worker_import::readWorkbook(bytes);
         if (result.validRows.size() != 10'000)
             state.SkipWithError("not 10,000 valid rows");
         benchmark::DoNotOptimize(result);
@@ -134,9 +134,9 @@ void Add10000RowsInOneTransaction(benchmark::State& state) {
     QTemporaryDir dir;
     db::Database database(dir.filePath("bench.db"));
     wait(database.execute("INSERT INTO projects (id, name) VALUES (1, 'Công trình')"));
-    const auto result = workers::readWorkbook(crew().bytes);
+    const auto result = worker_import::readWorkbook(crew().bytes);
     for (auto _ : state) {
-        const int added = wait(workers::addImportedWorkers(database, 1, result));
+        const int added = wait(worker_import::addImportedWorkers(database, 1, result));
         if (added != 10'000)
             state.SkipWithError("not 10,000 added");
         state.PauseTiming();
@@ -155,9 +155,9 @@ void RefuseAZipBomb(benchmark::State& state) {
         {"zero_part", 256 * 1024 * 1024}});
     for (auto _ : state) {
         try {
-            workers::readWorkbook(bomb);
+            worker_import::readWorkbook(bomb);
             state.SkipWithError("read");
-        } catch (const FormatError&) {
+        } catch (const base::FormatError&) {
         }
     }
     state.counters["file_kib"] = double(bomb.size()) / 1024;
@@ -166,7 +166,7 @@ BENCHMARK(RefuseAZipBomb)->Unit(benchmark::kMicrosecond);
 
 void BuildTemplate(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(workers::buildTemplate(QDir::tempPath()));
+        benchmark::DoNotOptimize(worker_import::buildTemplate(QDir::tempPath()));
 }
 BENCHMARK(BuildTemplate)->Unit(benchmark::kMillisecond);
 

@@ -9,8 +9,8 @@
 // Needs root and iproute2 (it makes and removes its own namespaces; nothing
 // leaves them); prints why and does nothing otherwise.
 // build/tests/benchmarks/lan_sync_bench
-#include "core/sync/lan_endpoint.h"
-#include "core/sync/sync_session.h"
+#include "sync/lan_endpoint.h"
+#include "sync/sync_session.h"
 #include "file_secure_store.h"
 #include "lan_test_support.h"
 #include "peak_memory.h"

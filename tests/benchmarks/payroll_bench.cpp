@@ -1,9 +1,9 @@
 // Pay summaries and the payslip PDF, run on demand: build/tests/benchmarks/payroll_bench
-#include "app/formatting.h"
+#include "base/formatting.h"
 #include "db/database.h"
-#include "payroll/payslip_document.h"
-#include "payroll/period_summary.h"
-#include "payroll/site_month_summary.h"
+#include "domain/payroll/payslip_document.h"
+#include "domain/payroll/period_summary.h"
+#include "domain/payroll/site_month_summary.h"
 #include "peak_memory.h"
 #include "test_support.h"
 
@@ -42,7 +42,7 @@ struct Crew {
                     ids.push_back(c.lastInsertRowId());
                 }
                 for (int d = 0; d < days; ++d) {
-                    const QString date = format::dateKey(kFirst.addDays(d));
+                    const QString date = base::dateKey(kFirst.addDays(d));
                     for (std::size_t w = 0; w < ids.size(); ++w)
                         c.execute("INSERT INTO attendance_logs (project_id, worker_id, work_date, morning, afternoon, "
                                   "evening, note) VALUES (?, ?, ?, ?, ?, ?, ?)",
@@ -51,7 +51,7 @@ struct Crew {
                 }
                 for (int m = 0; m < moneyItemsPerSite; ++m)
                     c.execute("INSERT INTO adjustments (project_id, worker_id, date, type, amount) VALUES (?, ?, ?, ?, ?)",
-                              {s, ids[m % ids.size()], format::dateKey(kFirst.addDays(m % days)),
+                              {s, ids[m % ids.size()], base::dateKey(kFirst.addDays(m % days)),
                                m % 2 ? QStringLiteral("ADVANCE") : QStringLiteral("BONUS"), 50000 + m});
             }
         }));

@@ -1,5 +1,5 @@
 #include "db/backup.h"
-#include "db/errors.h"
+#include "base/errors.h"
 #include "fixtures.h"
 #include "test_support.h"
 

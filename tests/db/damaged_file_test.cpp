@@ -1,7 +1,7 @@
 // A database file that cannot be read: what the user is told, and how a
 // backup copy takes its place while the damaged file is kept.
 #include "db/backup.h"
-#include "db/errors.h"
+#include "base/errors.h"
 #include "fixtures.h"
 #include "test_support.h"
 
@@ -159,7 +159,7 @@ TEST_P(DamagedFile, EveryReadSaysSoInVietnamese) {
     EXPECT_EQ(sites->errorText(), kDamagedText);
     try {
         std::rethrow_exception(sites->error());
-    } catch (const StateError& e) {
+    } catch (const base::StateError& e) {
         EXPECT_EQ(e.message(), kDamagedText);
     } catch (...) {
         ADD_FAILURE() << "not a state error";

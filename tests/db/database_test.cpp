@@ -1,5 +1,5 @@
 #include "db/database.h"
-#include "db/errors.h"
+#include "base/errors.h"
 #include "fixtures.h"
 #include "test_support.h"
 
@@ -17,7 +17,7 @@ namespace {
 QString errorMessage(const std::function<void()>& f) {
     try {
         f();
-    } catch (const UserFacingError& e) {
+    } catch (const base::UserFacingError& e) {
         return e.message();
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
@@ -156,7 +156,7 @@ TEST(DatabaseTransaction, AFailedActionLeavesNothingAndWakesNoWatcher) {
     auto future = database.transaction([](db::Connection& c) {
         c.execute("INSERT INTO projects (name) VALUES ('A')");
         c.execute("INSERT INTO projects (name) VALUES ('B')");
-        throw StateError("stop");
+        throw base::StateError("stop");
     });
     EXPECT_EQ(errorMessage([&] { await(future); }), "stop");
     test::settle();
@@ -237,7 +237,7 @@ TEST(DatabaseClose, QueuedStatementsFinishAndLaterOnesFail) {
     database.close();
     EXPECT_TRUE(pending.isFinished());
     EXPECT_EQ(pending.result(), 1);
-    EXPECT_THROW(await(database.query("SELECT 1")), StateError);
+    EXPECT_THROW(await(database.query("SELECT 1")), base::StateError);
 }
 
 // What a screen shows for a failed list: the user's words, never SQLite's.
@@ -247,7 +247,7 @@ TEST(DatabaseWatch, AFailedListGivesTheTextForTheUser) {
     const QString generic = QStringLiteral("Không thể hoàn tất. Hãy kiểm tra dữ liệu và dung lượng trống rồi thử lại.");
     auto* missing = database.watchQuery("SELECT * FROM no_such_table", {}, {"projects"}, &database);
     auto* refused = database.watch<int>(
-        {"projects"}, [](db::Connection&) -> int { throw StateError("Không hỗ trợ phiên bản dữ liệu này."); }, &database);
+        {"projects"}, [](db::Connection&) -> int { throw base::StateError("Không hỗ trợ phiên bản dữ liệu này."); }, &database);
     auto* fine = database.watchQuery("SELECT 1", {}, {"projects"}, &database);
     ASSERT_TRUE(test::waitUntil([&] {
         return missing->status() == db::WatchedQuery::Status::Failed && refused->status() == db::WatchedQuery::Status::Failed

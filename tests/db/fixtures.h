@@ -1,6 +1,6 @@
 #pragma once
 // Database files of the older layouts, made the way those versions left them.
-#include "core/sync/sync_schema.h"
+#include "db/sync_schema.h"
 #include "db/schema.h"
 #include "db/database.h"
 #include "db/sqlite.h"
@@ -61,7 +61,7 @@ inline void makeVersion1(const QString& path) {
 inline void makeVersion2(const QString& path, const QString& baseJson, bool paired = true) {
     auto c = db::Connection::open(path);
     db::createCoreSchema(*c);
-    sync::createSyncSchema(*c);
+    db::createSyncSchema(*c);
     addSampleRows(*c);
     for (const char* sql : {"DROP TABLE dx_base", "DROP TABLE dx_receipt_chunks", "DROP TABLE dx_incoming",
                             "DROP TABLE dx_queue",

@@ -1,7 +1,7 @@
 // The stored schema is compared when a backup copy is checked, so its text
 // must be exactly this on every run.
 #include "db/database.h"
-#include "db/errors.h"
+#include "base/errors.h"
 #include "db/schema.h"
 #include "test_support.h"
 
@@ -78,8 +78,8 @@ TEST(Schema, AnItemOfUnknownKindIsRefused) {
     const db::SchemaItem items[] = {{db::SchemaItem::Kind::Other, "view_of_sites", "CREATE VIEW v AS SELECT 1"}};
     try {
         db::createSchemaItems(*c, std::begin(items), std::end(items));
-        FAIL() << "expected an ArgumentError";
-    } catch (const ArgumentError& e) {
+        FAIL() << "expected a base::ArgumentError";
+    } catch (const base::ArgumentError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Unknown entity type: view_of_sites"));
     }
 }

@@ -1,4 +1,4 @@
-#include "db/errors.h"
+#include "base/errors.h"
 #include "db/stores.h"
 #include "db/write_rules.h"
 #include "fixtures.h"
@@ -110,7 +110,7 @@ TEST(WriteRules, ExactlyOneRow) {
         try {
             requireExactlyOneRow(n);
             ADD_FAILURE() << n;
-        } catch (const StateError& e) {
+        } catch (const base::StateError& e) {
             EXPECT_EQ(e.message(), "Bản ghi không còn tồn tại trong dự án này.");
         }
     }

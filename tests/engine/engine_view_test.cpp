@@ -2,7 +2,7 @@
 // plug-in registrars, fonts and monitor DPI, as a runner sees them.
 #include "dorvanex_engine.h"
 
-#include "app/ui/app_context.h"
+#include "ui/app_context.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -125,11 +125,11 @@ TEST_F(EngineView, TheContextLivesAsLongAsTheEngineAndTheViewGoesWithIt) {
     ASSERT_NE(controller, nullptr);
     QPointer<QQuickWindow> window = windowOf(controller.get());
     ASSERT_FALSE(window.isNull());
-    EXPECT_NE(dx::app::AppContext::instance(), nullptr);
+    EXPECT_NE(dx::ui::AppContext::instance(), nullptr);
     window->show();
     controller.reset();
     EXPECT_TRUE(window.isNull());
-    EXPECT_EQ(dx::app::AppContext::instance(), nullptr);
+    EXPECT_EQ(dx::ui::AppContext::instance(), nullptr);
 }
 
 TEST_F(EngineView, SizesBelowOnePixelAreRefused) {

@@ -1,4 +1,4 @@
-#include "app/import/import_panel_model.h"
+#include "features/import_panel/import_panel_model.h"
 #include "fake_platform.h"
 #include "test_support.h"
 #include "workbooks.h"
@@ -10,6 +10,8 @@
 
 using namespace dx;
 using namespace dx::workers;
+using namespace dx::worker_import;
+using namespace dx::import_panel;
 
 namespace {
 
@@ -18,20 +20,20 @@ namespace {
 class ImportPanel : public ::testing::Test {
 protected:
     void SetUp() override {
-        context = std::make_unique<app::AppContext>(app::AppContext::Overrides{
+        context = std::make_unique<ui::AppContext>(ui::AppContext::Overrides{
             std::make_shared<platform::FilePreferencesStore>(dir.filePath("p.json")), std::nullopt,
             dir.filePath("dorvanex.db"), {}, dialogs, std::make_shared<test::FakeShareService>()});
-        app::AppContext::setInstance(context.get());
+        ui::AppContext::setInstance(context.get());
         exec("INSERT INTO projects (id, name) VALUES (1, 'Nhà kho')");
         exec("INSERT INTO workers (project_id, full_name, phone, daily_rate) VALUES (1, 'An', '0901234567', 300000)");
-        panel = std::make_unique<ImportPanelModel>();
+        panel = std::make_unique<import_panel::ImportPanelModel>();
         panel->setSiteId(1);
         panel->setProperty("siteName", "Nhà kho");
         ASSERT_TRUE(test::waitUntil([&] { return context->workersOfSite(1)->value() != nullptr; }));
     }
     void TearDown() override {
         panel.reset();
-        app::AppContext::setInstance(nullptr);
+        ui::AppContext::setInstance(nullptr);
     }
 
     void exec(const QString& sql) { test::await(context->database().execute(sql)); }
@@ -59,8 +61,8 @@ protected:
 
     QTemporaryDir dir;
     std::shared_ptr<test::FakeFileDialogs> dialogs = std::make_shared<test::FakeFileDialogs>();
-    std::unique_ptr<app::AppContext> context;
-    std::unique_ptr<ImportPanelModel> panel;
+    std::unique_ptr<ui::AppContext> context;
+    std::unique_ptr<import_panel::ImportPanelModel> panel;
     int made = 0;
 };
 
@@ -87,7 +89,7 @@ TEST_F(ImportPanel, HoldsTheSyncControllerWhileBusyAndWhileAResultWaits) {
     choose(bad.fileName());
     EXPECT_FALSE(panel->hasResult());
     EXPECT_EQ(panel->fileName(), "bad.xlsx");
-    EXPECT_EQ(panel->errorText(), kUnreadableText);
+    EXPECT_EQ(panel->errorText(), worker_import::kUnreadableText);
     EXPECT_FALSE(blocked());
 
     choose(good);
@@ -112,7 +114,7 @@ TEST_F(ImportPanel, AFailedAddKeepsTheResultTheHoldAndTheWorkers) {
     exec("PRAGMA foreign_keys = ON");
     panel->setSiteId(7);
     run([&] { panel->addRows(); });
-    EXPECT_EQ(panel->errorText(), format::errorText(std::make_exception_ptr(std::runtime_error("x"))));
+    EXPECT_EQ(panel->errorText(), base::errorText(std::make_exception_ptr(std::runtime_error("x"))));
     EXPECT_TRUE(panel->hasResult());
     EXPECT_EQ(panel->validCount(), 2);
     EXPECT_TRUE(blocked());
@@ -147,6 +149,6 @@ TEST_F(ImportPanel, SavingTheTemplateWritesTheFileOrReportsWhyNot) {
 
     dialogs->saveAnswers.push_back(dir.filePath("no-such-folder/mau.xlsx"));
     run([&] { panel->saveTemplate(); });
-    EXPECT_EQ(panel->errorText(), format::errorText(std::make_exception_ptr(std::runtime_error("x"))));
+    EXPECT_EQ(panel->errorText(), base::errorText(std::make_exception_ptr(std::runtime_error("x"))));
     EXPECT_FALSE(blocked());
 }

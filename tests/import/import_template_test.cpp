@@ -1,5 +1,5 @@
-#include "app/import/import_template.h"
-#include "app/import/worker_import.h"
+#include "domain/worker_import/import_template.h"
+#include "domain/worker_import/worker_import.h"
 #include "workbooks.h"
 
 #include <QDir>
@@ -9,19 +9,19 @@
 #include <gtest/gtest.h>
 
 using namespace dx;
-using namespace dx::workers;
+using namespace dx::worker_import;
 
 namespace {
 
 class ImportTemplateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        bytes = buildTemplate(base.path());
+        bytes = worker_import::buildTemplate(base.path());
         QFile file(path());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
-    QString path() const { return saved.filePath(kTemplateFileName); }
+    QString path() const { return saved.filePath(worker_import::kTemplateFileName); }
     QTemporaryDir base, saved;
     QByteArray bytes;
 };
@@ -98,7 +98,7 @@ TEST(ImportTemplatePatch, SheetXmlChanges) {
     const QByteArray before =
         R"(<worksheet><dimension ref="A1"/><cols><col min="1" max="1" width="32"/><col min="4" max="4" width="24" style="1"/></cols>)"
         R"(<sheetData><row r="1"><c r="A1"/></row><row r="3" ht="23"><c r="C3" s="4"><v>1</v></c><c r="D3" s="7" t="s"><v>2</v></c></row></sheetData></worksheet>)";
-    const QByteArray after = patchTemplateSheet(before);
+    const QByteArray after = worker_import::patchTemplateSheet(before);
     EXPECT_TRUE(after.contains(R"(<dimension ref="A1:D3"/>)")) << after.toStdString();
     EXPECT_TRUE(after.contains(R"(<col min="4" max="4" width="24" style="7"/>)")) << after.toStdString();
     EXPECT_TRUE(after.contains(R"(<col min="1" max="1" width="32"/>)"));
@@ -106,7 +106,7 @@ TEST(ImportTemplatePatch, SheetXmlChanges) {
     // Without a style on D3 the column is left as it was.
     QByteArray unstyled = before;
     unstyled.replace(R"(<c r="D3" s="7" t="s">)", R"(<c r="D3" t="s">)");
-    EXPECT_TRUE(patchTemplateSheet(unstyled).contains(R"(<col min="4" max="4" width="24" style="1"/>)"));
+    EXPECT_TRUE(worker_import::patchTemplateSheet(unstyled).contains(R"(<col min="4" max="4" width="24" style="1"/>)"));
 }
 
 TEST_F(ImportTemplateTest, TheUnchangedTemplateImportsAsItsTwoExamples) {

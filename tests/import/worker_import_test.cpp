@@ -1,5 +1,5 @@
-#include "app/import/worker_import.h"
-#include "db/errors.h"
+#include "domain/worker_import/worker_import.h"
+#include "base/errors.h"
 #include "db/stores.h"
 #include "test_support.h"
 #include "workbooks.h"
@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace dx;
-using namespace dx::workers;
+using namespace dx::worker_import;
 using test::await;
 
 namespace {
@@ -42,8 +42,8 @@ protected:
     }
     static QString failure(const QByteArray& bytes) {
         try {
-            readWorkbook(bytes);
-        } catch (const FormatError& e) {
+            worker_import::readWorkbook(bytes);
+        } catch (const base::FormatError& e) {
             return e.message();
         }
         return "(read)";
@@ -73,7 +73,7 @@ const QString kHeaderMessage =
 } // namespace
 
 TEST_F(WorkerImportTest, HeaderColumnsAreFoundByFoldedNameInAnyOrder) {
-    const auto result = readWorkbook(rows({QJsonArray{"Lan", "0901 234 567", "Thợ phụ", 300000, "ghi chú"}},
+    const auto result = worker_import::readWorkbook(rows({QJsonArray{"Lan", "0901 234 567", "Thợ phụ", 300000, "ghi chú"}},
                                           {"HỌ TÊN", "Số Điện Thoại", "vi tri", "MỨC LƯƠNG", "Ghi chú"}));
     ASSERT_TRUE(result.problems.isEmpty()) << result.problems.join("\n").toStdString();
     ASSERT_EQ(result.validRows.size(), 1u);
@@ -96,7 +96,7 @@ TEST_F(WorkerImportTest, HeadersThatAreMissingOrRepeatedAreRefused) {
 }
 
 TEST_F(WorkerImportTest, EveryRowIsCheckedAndItsProblemsListedInOrder) {
-    const auto result = readWorkbook(rows({
+    const auto result = worker_import::readWorkbook(rows({
         QJsonArray{"  Đỗ Minh Khang ", "Thợ chính", 450000, "0901234567"},  // 2: valid
         QJsonArray{"   ", " ", "  ", "   "},                                // 3: skipped
         QJsonArray{"Số thực", "", QJsonObject{{"float", 450000.0}}, ""},      // 4: valid, role and phone default
@@ -142,7 +142,7 @@ TEST_F(WorkerImportTest, EveryRowIsCheckedAndItsProblemsListedInOrder) {
 
 TEST_F(WorkerImportTest, ARowOfFormulasWithoutResultsIsReportedNotSkipped) {
     // openpyxl stores formulas without computed values, so every cell of row 3 reads as empty text.
-    const auto result = readWorkbook(rows({
+    const auto result = worker_import::readWorkbook(rows({
         QJsonArray{"An", "Thợ phụ", 300000, "0901234567"},
         QJsonArray{"=A2", "=B2", "=C2", "=D2"},
         QJsonArray{QJsonValue(), QJsonValue(), "=C2*2", QJsonValue()},
@@ -156,16 +156,16 @@ TEST_F(WorkerImportTest, ARowOfFormulasWithoutResultsIsReportedNotSkipped) {
 }
 
 TEST_F(WorkerImportTest, AHeaderWithoutWorkersOrOnlyBadRowsCannotBeSaved) {
-    const auto empty = readWorkbook(rows({QJsonArray{" ", "", QJsonValue(), ""}}));
+    const auto empty = worker_import::readWorkbook(rows({QJsonArray{" ", "", QJsonValue(), ""}}));
     EXPECT_EQ(lines(empty.problems), "Chưa có dòng nhân công nào dưới tiêu đề.");
     EXPECT_TRUE(empty.validRows.empty());
     EXPECT_FALSE(empty.canSave());
 
-    const auto bad = readWorkbook(rows({QJsonArray{42, "", 1, ""}}));
+    const auto bad = worker_import::readWorkbook(rows({QJsonArray{42, "", 1, ""}}));
     EXPECT_EQ(lines(bad.problems), "Dòng 2 • họ tên không hợp lệ");
     EXPECT_FALSE(bad.canSave());
 
-    EXPECT_TRUE(readWorkbook(rows({QJsonArray{"An", "", 1, ""}})).canSave());
+    EXPECT_TRUE(worker_import::readWorkbook(rows({QJsonArray{"An", "", 1, ""}})).canSave());
 }
 
 TEST_F(WorkerImportTest, TheFirstSheetWithRowsIsRead) {
@@ -174,7 +174,7 @@ TEST_F(WorkerImportTest, TheFirstSheetWithRowsIsRead) {
         sheet("Danh sách", {kHeader, QJsonArray{"Hà", "Phụ", 350000, ""}}),
         sheet("Khác", {QJsonArray{"x"}}),
     });
-    const auto result = readWorkbook(bytes);
+    const auto result = worker_import::readWorkbook(bytes);
     ASSERT_EQ(result.validRows.size(), 1u);
     EXPECT_EQ(result.validRows[0].name, "Hà");
 
@@ -199,40 +199,40 @@ TEST_F(WorkerImportTest, FilesThatCannotBeReadOrAreTooLargeAreRefusedWithTheirTe
     EXPECT_EQ(failure(deep), unreadable);
     EXPECT_EQ(failure(book(one, {{"zero_part", 40 * 1024 * 1024}})), tooLarge);
     EXPECT_EQ(failure(book(one, {{"filler_parts", 1992}})), tooLarge);
-    EXPECT_EQ(failure(QByteArray(kImportFileLimit + 1, 'x')), "Tệp quá lớn. Hãy chia thành các tệp dưới 8 MB.");
+    EXPECT_EQ(failure(QByteArray(worker_import::kImportFileLimit + 1, 'x')), "Tệp quá lớn. Hãy chia thành các tệp dưới 8 MB.");
 
     QJsonArray wide = kHeader;
     while (wide.size() < 101)
         wide.append("thừa");
     EXPECT_EQ(failure(book(QJsonArray{sheet("A", {wide})})), tooManyRows);
     wide.removeLast();
-    EXPECT_EQ(readWorkbook(book(QJsonArray{sheet("A", {wide, QJsonArray{"An", "", 1}})})).validRows.size(), 1u);
+    EXPECT_EQ(worker_import::readWorkbook(book(QJsonArray{sheet("A", {wide, QJsonArray{"An", "", 1}})})).validRows.size(), 1u);
 
     std::vector<QJsonArray> many{kHeader};
     for (int i = 0; i < 10'000; ++i)
         many.push_back(QJsonArray{QString("Người %1").arg(i), "", 300000, ""});
-    EXPECT_EQ(readWorkbook(book(QJsonArray{sheet("A", many)})).validRows.size(), 10'000u);
+    EXPECT_EQ(worker_import::readWorkbook(book(QJsonArray{sheet("A", many)})).validRows.size(), 10'000u);
     many.push_back(QJsonArray{"Thêm một", "", 300000, ""});
     EXPECT_EQ(failure(book(QJsonArray{sheet("A", many)})), tooManyRows);
 }
 
 TEST(WorkerImportDuplicates, KeysAndCounts) {
-    EXPECT_EQ(duplicateKey("  Đỗ Minh KHANG ", "(090) 123-4567"), "đỗ minh khang|0901234567");
-    EXPECT_EQ(duplicateKey("An", ""), "an|");
+    EXPECT_EQ(worker_import::duplicateKey("  Đỗ Minh KHANG ", "(090) 123-4567"), "đỗ minh khang|0901234567");
+    EXPECT_EQ(worker_import::duplicateKey("An", ""), "an|");
     db::WorkerRecord existing;
     existing.fullName = "An";
     existing.phone = "0901 234 567";
     db::WorkerRecord noPhone;
     noPhone.fullName = "Bình";
-    const std::vector<WorkerFormInput> rows = {
+    const std::vector<workers::WorkerFormInput> rows = {
         {"an", "", "0901.234.567", 1, true},  // same as a worker of the site
         {"Bình", "", "", 1, true},            // same too
         {"Chi", "", "", 1, true},             // new
         {"CHI", "", "", 1, true},             // same as the row before
         {"Binh", "", "", 1, true},            // accents are kept: new
     };
-    EXPECT_EQ(countLikelyDuplicates({existing, noPhone}, rows), 3);
-    EXPECT_EQ(countLikelyDuplicates({}, {rows[2]}), 0);
+    EXPECT_EQ(worker_import::countLikelyDuplicates({existing, noPhone}, rows), 3);
+    EXPECT_EQ(worker_import::countLikelyDuplicates({}, {rows[2]}), 0);
 }
 
 class AddImportedWorkersTest : public ::testing::Test {
@@ -249,10 +249,10 @@ protected:
 };
 
 TEST_F(AddImportedWorkersTest, AddsEveryValidRowThroughTheWorkerRowRule) {
-    ImportResult result;
+    worker_import::ImportResult result;
     result.validRows = {{" Đỗ Minh Khang ", " Thợ chính ", " 0901234567 ", 450000, true},
                         {"Hồ Thu Hà", "", "", 350000, true}};
-    EXPECT_EQ(await(addImportedWorkers(database, 2, result)), 2);
+    EXPECT_EQ(await(worker_import::addImportedWorkers(database, 2, result)), 2);
     const auto rows = stored();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].value("project_id").toLongLong(), 2);
@@ -266,23 +266,23 @@ TEST_F(AddImportedWorkersTest, AddsEveryValidRowThroughTheWorkerRowRule) {
 }
 
 TEST_F(AddImportedWorkersTest, RefusesAResultThatCannotBeSavedAndAddsNothingWhenOneRowFails) {
-    ImportResult withProblem;
+    worker_import::ImportResult withProblem;
     withProblem.validRows = {{"An", "", "", 1, true}};
     withProblem.problems = {"Dòng 3 • họ tên không hợp lệ"};
-    for (const ImportResult& r : {withProblem, ImportResult{}}) {
+    for (const worker_import::ImportResult& r : {withProblem, worker_import::ImportResult{}}) {
         try {
-            await(addImportedWorkers(database, 1, r));
+            await(worker_import::addImportedWorkers(database, 1, r));
             ADD_FAILURE() << "saved";
-        } catch (const FormatError& e) {
+        } catch (const base::FormatError& e) {
             EXPECT_EQ(e.message(), "Hãy sửa các dòng lỗi trước khi lưu.");
         }
     }
 
-    ImportResult broken;
+    worker_import::ImportResult broken;
     broken.validRows = {{"An", "", "", 1, true}, {"Bình", "", "", 1.5, true}};
-    EXPECT_THROW(await(addImportedWorkers(database, 1, broken)), FormatError);
-    ImportResult gone;
+    EXPECT_THROW(await(worker_import::addImportedWorkers(database, 1, broken)), base::FormatError);
+    worker_import::ImportResult gone;
     gone.validRows = {{"An", "", "", 1, true}};
-    EXPECT_ANY_THROW(await(addImportedWorkers(database, 99, gone)));
+    EXPECT_ANY_THROW(await(worker_import::addImportedWorkers(database, 99, gone)));
     EXPECT_TRUE(stored().empty());
 }

@@ -1,4 +1,4 @@
-#include "platform/xlsx_reader.h"
+#include "xlsx/xlsx_reader.h"
 #include "workbooks.h"
 
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 // A temporary database with one site, and short ways to add workers, marks
 // and money items to it.
 #include "db/database.h"
-#include "db/errors.h"
+#include "base/errors.h"
 #include "db/records.h"
 #include "test_support.h"
 
@@ -18,7 +18,7 @@ void expectFailure(F f, const char* message) {
     try {
         f();
         ADD_FAILURE() << "no failure, expected " << message;
-    } catch (const UserFacingError& e) {
+    } catch (const base::UserFacingError& e) {
         EXPECT_EQ(e.message(), QString::fromUtf8(message));
     }
 }

@@ -1,6 +1,6 @@
-#include "payroll/payslip_document.h"
+#include "domain/payroll/payslip_document.h"
 
-#include "app/formatting.h"
+#include "base/formatting.h"
 #include "payroll_fixture.h"
 #include "platform/printing.h"
 
@@ -48,9 +48,9 @@ PeriodSummary summaryOf(int days, const std::vector<std::pair<db::WorkerRecord, 
     PeriodSummary s;
     s.site = nhaKho();
     s.start = QStringLiteral("2024-05-01");
-    s.end = format::dateKey(QDate(2024, 5, 1).addDays(std::max(days, 31) - 1));
+    s.end = base::dateKey(QDate(2024, 5, 1).addDays(std::max(days, 31) - 1));
     for (int d = 0; d < days; ++d)
-        s.markedDates.append(format::dateKey(QDate(2024, 5, 1).addDays(d)));
+        s.markedDates.append(base::dateKey(QDate(2024, 5, 1).addDays(d)));
     for (const auto& [w, marks] : workers)
         s.workers.push_back(workerPaySummary(s.site, w, days, marks, money));
     return s;
@@ -60,7 +60,7 @@ PeriodSummary summaryOf(int days, const std::vector<std::pair<db::WorkerRecord, 
 DateMarks fullDays(int days) {
     DateMarks marks;
     for (int d = 0; d < days; ++d)
-        marks.insert(format::dateKey(QDate(2024, 5, 1).addDays(d)), {true, true, true, std::nullopt});
+        marks.insert(base::dateKey(QDate(2024, 5, 1).addDays(d)), {true, true, true, std::nullopt});
     return marks;
 }
 

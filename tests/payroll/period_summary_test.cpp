@@ -1,7 +1,7 @@
-#include "payroll/payroll_providers.h"
-#include "payroll/period_summary.h"
+#include "ui/payroll_providers.h"
+#include "domain/payroll/period_summary.h"
 
-#include "db/errors.h"
+#include "base/errors.h"
 #include "payroll_fixture.h"
 
 #include <gtest/gtest.h>
@@ -181,7 +181,7 @@ TEST_F(PeriodSummaryTest, TheProviderRecomputesAfterWritesAndIsSharedByKey) {
     data.mark(an, "2024-05-01", "M");
     db::Database& database = data.database();
     attendance::TodayProvider today;
-    PayrollProviders providers(database, today);
+    ui::PayrollProviders providers(database, today);
     const PeriodKey key{"2024-05-01", data.site(), "2024-05-31"};
 
     auto summary = providers.periodSummary(key);
@@ -233,9 +233,9 @@ TEST_F(PeriodSummaryTest, TheProviderSeesEveryTableChange) {
 
 TEST(PayrollProviders, OneInstancePerContext) {
     QTemporaryDir dir;
-    app::AppContext context({nullptr, std::nullopt, dir.filePath("dorvanex.db"), {}});
-    PayrollProviders& providers = PayrollProviders::of(context);
-    EXPECT_EQ(&PayrollProviders::of(context), &providers);
+    ui::AppContext context({nullptr, std::nullopt, dir.filePath("dorvanex.db"), {}});
+    ui::PayrollProviders& providers = ui::PayrollProviders::of(context);
+    EXPECT_EQ(&ui::PayrollProviders::of(context), &providers);
     EXPECT_EQ(providers.parent(), &context);
     auto month = providers.siteMonthSummary();
     EXPECT_EQ(providers.siteMonthSummary(), month);

@@ -1,4 +1,4 @@
-#include "payroll/site_month_summary.h"
+#include "domain/payroll/site_month_summary.h"
 
 #include "payroll_fixture.h"
 

@@ -1,6 +1,6 @@
-#include "payroll/wage.h"
+#include "domain/payroll/wage.h"
 
-#include "db/errors.h"
+#include "base/errors.h"
 #include "payroll_fixture.h"
 
 #include <gtest/gtest.h>
@@ -48,9 +48,9 @@ TEST(AmountArithmetic, FailsOutsideTheRange) {
     constexpr qint64 max = std::numeric_limits<qint64>::max();
     EXPECT_EQ(addAmounts(max - 1, 1), max);
     EXPECT_EQ(subtractAmounts(5, 7), -2);
-    EXPECT_THROW(addAmounts(max, 1), FormatError);
-    EXPECT_THROW(subtractAmounts(-max, 2), FormatError);
+    EXPECT_THROW(addAmounts(max, 1), base::FormatError);
+    EXPECT_THROW(subtractAmounts(-max, 2), base::FormatError);
     EXPECT_EQ(wholeAmount(2.5), 3);
     EXPECT_EQ(wholeAmount(-2.5), -3);
-    EXPECT_THROW(wholeAmount(1e19), FormatError);
+    EXPECT_THROW(wholeAmount(1e19), base::FormatError);
 }

@@ -1,5 +1,14 @@
 import QtQuick
-import Dorvanex.Sync
+import Dorvanex.App
+import Dorvanex.Home
+import Dorvanex.SiteForm
+import Dorvanex.WorkersTab
+import Dorvanex.ImportPanel
+import Dorvanex.AttendanceDay
+import Dorvanex.MoneyItems
+import Dorvanex.Payslips
+import Dorvanex.BackupSheet
+import Dorvanex.SyncScreen
 
 // Records what the sync screens ask for ("name:arg|arg"); the network list
 // and its preselection come from the real actions over the test's list.

@@ -3,6 +3,15 @@ import QtQuick.Controls
 import QtTest
 import Dorvanex.Ui
 import Dorvanex.App
+import Dorvanex.Home
+import Dorvanex.SiteForm
+import Dorvanex.WorkersTab
+import Dorvanex.ImportPanel
+import Dorvanex.AttendanceDay
+import Dorvanex.MoneyItems
+import Dorvanex.Payslips
+import Dorvanex.BackupSheet
+import Dorvanex.SyncScreen
 import Dorvanex.TestSupport
 
 // The home dashboard and the reminder shortcut, driven through their
@@ -17,7 +26,7 @@ Item {
 
     Component {
         id: dashboardComponent
-        HomeDashboard {}
+        HomeDashboard { siteFlows: Sites }
     }
 
     Component {

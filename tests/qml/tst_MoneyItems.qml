@@ -2,7 +2,16 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Dorvanex.Ui
-import Dorvanex.Attendance
+import Dorvanex.App
+import Dorvanex.Home
+import Dorvanex.SiteForm
+import Dorvanex.WorkersTab
+import Dorvanex.ImportPanel
+import Dorvanex.AttendanceDay
+import Dorvanex.MoneyItems
+import Dorvanex.Payslips
+import Dorvanex.BackupSheet
+import Dorvanex.SyncScreen
 import Dorvanex.TestSupport
 
 // The money items screen and the money item form, driven through their

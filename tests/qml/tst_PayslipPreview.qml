@@ -2,7 +2,16 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Dorvanex.Ui
-import Dorvanex.Payroll
+import Dorvanex.App
+import Dorvanex.Home
+import Dorvanex.SiteForm
+import Dorvanex.WorkersTab
+import Dorvanex.ImportPanel
+import Dorvanex.AttendanceDay
+import Dorvanex.MoneyItems
+import Dorvanex.Payslips
+import Dorvanex.BackupSheet
+import Dorvanex.SyncScreen
 import Dorvanex.TestSupport
 
 // The payslip preview's page view at 1280 x 800: a page opens whole, and

@@ -2,7 +2,16 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Dorvanex.Ui
-import Dorvanex.Payroll
+import Dorvanex.App
+import Dorvanex.Home
+import Dorvanex.SiteForm
+import Dorvanex.WorkersTab
+import Dorvanex.ImportPanel
+import Dorvanex.AttendanceDay
+import Dorvanex.MoneyItems
+import Dorvanex.Payslips
+import Dorvanex.BackupSheet
+import Dorvanex.SyncScreen
 import Dorvanex.TestSupport
 
 // The payslips tab and the preview it opens, over the real database, with

@@ -3,8 +3,15 @@ import QtQuick.Controls
 import QtTest
 import Dorvanex.Ui
 import Dorvanex.App
-import Dorvanex.Payroll
-import Dorvanex.Sync
+import Dorvanex.Home
+import Dorvanex.SiteForm
+import Dorvanex.WorkersTab
+import Dorvanex.ImportPanel
+import Dorvanex.AttendanceDay
+import Dorvanex.MoneyItems
+import Dorvanex.Payslips
+import Dorvanex.BackupSheet
+import Dorvanex.SyncScreen
 import Dorvanex.TestSupport
 
 // The reconcile banner on the dashboard and on the payslips tab, and the
@@ -26,7 +33,7 @@ Item {
 
     Component {
         id: dashboardComponent
-        HomeDashboard {}
+        HomeDashboard { siteFlows: Sites }
     }
     Component {
         id: payslipsComponent
@@ -44,6 +51,8 @@ Item {
         when: windowShown
 
         function init() {
+            // What the app hands the sync shortcuts at start.
+            Ui.syncScreen = "qrc:/Dorvanex/SyncScreen/SyncScreen.qml"
             tryVerify(() => findChild(root, "confirmAccept") === null, 3000)
             Ui.host = root
             Ui.messageBar = messageBar

@@ -3,6 +3,15 @@ import QtQuick.Controls
 import QtTest
 import Dorvanex.Ui
 import Dorvanex.App
+import Dorvanex.Home
+import Dorvanex.SiteForm
+import Dorvanex.WorkersTab
+import Dorvanex.ImportPanel
+import Dorvanex.AttendanceDay
+import Dorvanex.MoneyItems
+import Dorvanex.Payslips
+import Dorvanex.BackupSheet
+import Dorvanex.SyncScreen
 import Dorvanex.TestSupport
 
 // The site form driven through its element keys, over the real database.

@@ -2,7 +2,16 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Dorvanex.Ui
-import Dorvanex.Sync
+import Dorvanex.App
+import Dorvanex.Home
+import Dorvanex.SiteForm
+import Dorvanex.WorkersTab
+import Dorvanex.ImportPanel
+import Dorvanex.AttendanceDay
+import Dorvanex.MoneyItems
+import Dorvanex.Payslips
+import Dorvanex.BackupSheet
+import Dorvanex.SyncScreen
 import Dorvanex.TestSupport
 
 // The dashboard header's sync button: its dot, icon and label for each
@@ -32,6 +41,8 @@ Item {
         when: windowShown
 
         function init() {
+            // What the app hands the sync shortcuts at start.
+            Ui.syncScreen = "qrc:/Dorvanex/SyncScreen/SyncScreen.qml"
             Ui.host = root
             Ui.observer = null
             fake.paired = false

@@ -2,7 +2,16 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Dorvanex.Ui
-import Dorvanex.Sync
+import Dorvanex.App
+import Dorvanex.Home
+import Dorvanex.SiteForm
+import Dorvanex.WorkersTab
+import Dorvanex.ImportPanel
+import Dorvanex.AttendanceDay
+import Dorvanex.MoneyItems
+import Dorvanex.Payslips
+import Dorvanex.BackupSheet
+import Dorvanex.SyncScreen
 import Dorvanex.TestSupport
 
 // The sync screen with its paired panel and pairing view. States the real

@@ -2,7 +2,16 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Dorvanex.Ui
-import Dorvanex.Sync
+import Dorvanex.App
+import Dorvanex.Home
+import Dorvanex.SiteForm
+import Dorvanex.WorkersTab
+import Dorvanex.ImportPanel
+import Dorvanex.AttendanceDay
+import Dorvanex.MoneyItems
+import Dorvanex.Payslips
+import Dorvanex.BackupSheet
+import Dorvanex.SyncScreen
 import Dorvanex.TestSupport
 
 // The sync screen over the real controller and its operations: a pairing
@@ -72,7 +81,7 @@ Item {
         }
 
         function open() {
-            const screen = navigator.push(Qt.resolvedUrl("qrc:/Dorvanex/Sync/SyncScreen.qml"), {}, StackView.Immediate)
+            const screen = navigator.push(Qt.resolvedUrl("qrc:/Dorvanex/SyncScreen/SyncScreen.qml"), {}, StackView.Immediate)
             verify(screen)
             waitForRendering(screen)
             return screen

@@ -3,6 +3,15 @@ import QtQuick.Controls
 import QtTest
 import Dorvanex.Ui
 import Dorvanex.App
+import Dorvanex.Home
+import Dorvanex.SiteForm
+import Dorvanex.WorkersTab
+import Dorvanex.ImportPanel
+import Dorvanex.AttendanceDay
+import Dorvanex.MoneyItems
+import Dorvanex.Payslips
+import Dorvanex.BackupSheet
+import Dorvanex.SyncScreen
 import Dorvanex.TestSupport
 
 // The import panel of the workers tab over workbooks that openpyxl writes and
@@ -17,7 +26,7 @@ Item {
 
     Component {
         id: tabComponent
-        WorkersTab { anchors.fill: parent; importMode: true }
+        WorkersTab { anchors.fill: parent; importMode: true; importPanel: Component { ImportPanel {} } }
     }
 
     TestCase {

@@ -2,7 +2,7 @@
 // with one application context over a temporary folder. TestSupport lets a
 // case seed the database and read the preferences.
 #include "app/app_start.h"
-#include "app/ui/app_context.h"
+#include "ui/app_context.h"
 #include "db/backup.h"
 #include "fake_platform.h"
 #include "platform/network_interfaces_fake.h"
@@ -24,16 +24,12 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 
-Q_IMPORT_QML_PLUGIN(Dorvanex_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Dorvanex_AttendancePlugin)
-Q_IMPORT_QML_PLUGIN(Dorvanex_PayrollPlugin)
-Q_IMPORT_QML_PLUGIN(Dorvanex_SyncPlugin)
-Q_IMPORT_QML_PLUGIN(Dorvanex_UiPlugin)
+#include "app/qml_plugins.h"
 
 class TestSupport : public QObject {
     Q_OBJECT
 public:
-    TestSupport(dx::app::AppContext* context, std::shared_ptr<dx::test::FakeFileDialogs> dialogs,
+    TestSupport(dx::ui::AppContext* context, std::shared_ptr<dx::test::FakeFileDialogs> dialogs,
                 std::shared_ptr<dx::test::FakeShareService> share, std::shared_ptr<dx::test::FakePrintService> printing,
                 std::shared_ptr<dx::platform::FakeNetworkInterfaces> networks)
         : context_(context), dialogs_(std::move(dialogs)), share_(std::move(share)), printing_(std::move(printing)),
@@ -245,7 +241,7 @@ private:
         return {QStringLiteral("projects"), QStringLiteral("workers"), QStringLiteral("attendance_logs"),
                 QStringLiteral("adjustments")};
     }
-    dx::app::AppContext* context_;
+    dx::ui::AppContext* context_;
     std::shared_ptr<dx::test::FakeFileDialogs> dialogs_;
     std::shared_ptr<dx::test::FakeShareService> share_;
     std::shared_ptr<dx::test::FakePrintService> printing_;
@@ -267,10 +263,10 @@ public slots:
             dx::sync::SyncControllerServices sync;
             sync.secureStore = std::make_shared<dx::platform::FakeSecureStore>();
             sync.networkInterfaces = networks_;
-            context_ = std::make_unique<dx::app::AppContext>(dx::app::AppContext::Overrides{
+            context_ = std::make_unique<dx::ui::AppContext>(dx::ui::AppContext::Overrides{
                 std::make_shared<dx::platform::FilePreferencesStore>(dir_.filePath(QStringLiteral("prefs.json"))),
                 std::nullopt, dir_.filePath(QStringLiteral("dorvanex.db")), {}, dialogs_, share_, printing_, sync});
-            dx::app::AppContext::setInstance(context_.get());
+            dx::ui::AppContext::setInstance(context_.get());
             support_ = std::make_unique<TestSupport>(context_.get(), dialogs_, share_, printing_, networks_);
         }
         qmlRegisterSingletonInstance("Dorvanex.TestSupport", 1, 0, "TestSupport", support_.get());
@@ -282,7 +278,7 @@ private:
     std::shared_ptr<dx::test::FakeShareService> share_ = std::make_shared<dx::test::FakeShareService>();
     std::shared_ptr<dx::test::FakePrintService> printing_ = std::make_shared<dx::test::FakePrintService>();
     std::shared_ptr<dx::platform::FakeNetworkInterfaces> networks_ = std::make_shared<dx::platform::FakeNetworkInterfaces>();
-    std::unique_ptr<dx::app::AppContext> context_;
+    std::unique_ptr<dx::ui::AppContext> context_;
     std::unique_ptr<TestSupport> support_;
 };
 

@@ -2,7 +2,16 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Dorvanex.Ui
-import Dorvanex.Sync
+import Dorvanex.App
+import Dorvanex.Home
+import Dorvanex.SiteForm
+import Dorvanex.WorkersTab
+import Dorvanex.ImportPanel
+import Dorvanex.AttendanceDay
+import Dorvanex.MoneyItems
+import Dorvanex.Payslips
+import Dorvanex.BackupSheet
+import Dorvanex.SyncScreen
 import Dorvanex.TestSupport
 
 // The pairing view over the real controller on a private address that this
@@ -53,7 +62,7 @@ Item {
         }
 
         function openAndMakeCode() {
-            const screen = navigator.push(Qt.resolvedUrl("qrc:/Dorvanex/Sync/SyncScreen.qml"), {}, StackView.Immediate)
+            const screen = navigator.push(Qt.resolvedUrl("qrc:/Dorvanex/SyncScreen/SyncScreen.qml"), {}, StackView.Immediate)
             waitForRendering(screen)
             const button = findChild(findChild(screen, "pair-make-code"), "primaryButtonControl")
             tryVerify(() => button.enabled, 5000)

@@ -3,8 +3,8 @@
 // database file here on 192.168.77.1; the phone's task program (phone_task)
 // runs once per step in the phone's namespace on 192.168.77.2, over a data
 // folder this test prepares (database file and secure store with the link).
-#include "core/sync/lan_endpoint.h"
-#include "core/sync/sync_session.h"
+#include "sync/lan_endpoint.h"
+#include "sync/sync_session.h"
 #include "file_secure_store.h"
 #include "lan_test_support.h"
 #include "netns_phone.h"

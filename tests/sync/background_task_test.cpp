@@ -2,9 +2,9 @@
 // the checks that end a run before it connects, and the session loop against
 // a computer played by hand on loopback TLS (the phone's own database file
 // underneath).
-#include "core/sync/background_sync/background_task.h"
-#include "core/sync/sync_exchange.h"
-#include "core/sync/sync_session.h"
+#include "sync/background_task.h"
+#include "sync/sync_exchange.h"
+#include "sync/sync_session.h"
 #include "lan_test_support.h"
 #include "platform/network_interfaces_fake.h"
 #include "platform/secure_store_fake.h"
@@ -31,7 +31,7 @@ QString failureOf(QCoro::Task<void>& task) {
         return QStringLiteral("refused");
     } catch (const SocketError& e) {
         return QStringLiteral("socket: ") + e.message();
-    } catch (const UserFacingError& e) {
+    } catch (const base::UserFacingError& e) {
         return e.message();
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());

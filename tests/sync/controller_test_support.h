@@ -1,6 +1,6 @@
 #pragma once
 // Timers for the sync controller's tests: each fires only when the test says so.
-#include "core/sync/sync_controller.h"
+#include "sync/sync_controller.h"
 
 #include <functional>
 #include <memory>

@@ -1,5 +1,5 @@
 // The LAN certificate checked by an independent parser: OpenSSL's command line.
-#include "core/sync/lan_identity.h"
+#include "sync/lan_identity.h"
 
 #include <QDateTime>
 #include <QProcess>

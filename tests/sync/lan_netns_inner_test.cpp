@@ -2,9 +2,9 @@
 // lan_netns_test (which makes the namespaces and passes their names): the
 // endpoint runs here on 192.168.77.1, the phone's side runs as lan_phone in
 // the phone's namespace on 192.168.77.2 (also holding 100.64.0.7).
-#include "core/sync/discovery.h"
-#include "core/sync/lan_endpoint.h"
-#include "core/sync/start_for_sync.h"
+#include "sync/discovery.h"
+#include "sync/lan_endpoint.h"
+#include "sync/start_for_sync.h"
 #include "lan_test_support.h"
 #include "netns_phone.h"
 #include "test_support.h"

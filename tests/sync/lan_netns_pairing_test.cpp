@@ -3,7 +3,7 @@
 // and lan_phone, in the phone's namespace, joins from the code's text. The
 // controller's timers and clock are the test's.
 #include "controller_test_support.h"
-#include "core/sync/sync_controller.h"
+#include "sync/sync_controller.h"
 #include "db/backup.h"
 #include "netns_phone.h"
 #include "phone_folder.h"

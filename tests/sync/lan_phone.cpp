@@ -27,11 +27,11 @@
 //                            close_notify, keep the TCP connection open and wait
 //                            at most 10 s for the computer to answer or close:
 //                            print "closed" or "still open"
-#include "core/sync/discovery.h"
-#include "core/sync/lan_endpoint.h"
-#include "core/sync/pairing.h"
-#include "core/sync/phone_connect.h"
-#include "core/sync/sync_frame.h"
+#include "sync/discovery.h"
+#include "sync/lan_endpoint.h"
+#include "sync/pairing.h"
+#include "sync/phone_connect.h"
+#include "sync/sync_frame.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
 // The LAN pieces that need no private network: the certificate check, the
 // discovery datagrams and the responder's rules, the private-network list,
 // the choice of network, and the link start's outcomes short of listening.
-#include "core/sync/discovery.h"
-#include "core/sync/lan_endpoint.h"
-#include "core/sync/phone_connect.h"
-#include "core/sync/private_networks.h"
-#include "core/sync/start_for_sync.h"
+#include "sync/discovery.h"
+#include "sync/lan_endpoint.h"
+#include "sync/phone_connect.h"
+#include "sync/private_networks.h"
+#include "sync/start_for_sync.h"
 #include "lan_test_support.h"
 #include "test_support.h"
 #include "wire_test_support.h"

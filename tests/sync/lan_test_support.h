@@ -1,8 +1,8 @@
 #pragma once
 // Helpers of the LAN tests: a LAN identity made once per process, link
 // records over it, and a sync controller stand-in for the link start.
-#include "core/sync/lan_identity.h"
-#include "core/sync/start_for_sync.h"
+#include "sync/lan_identity.h"
+#include "sync/start_for_sync.h"
 #include "platform/network_interfaces_fake.h"
 
 #include <QDateTime>

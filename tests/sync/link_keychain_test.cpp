@@ -1,7 +1,7 @@
 // The link record in the platform's real secure store: QtKeychain over the
 // Secret Service on Linux (with_keyring.sh provides a private, unlocked
 // keyring), over the Windows credential store under Wine.
-#include "core/sync/link_record.h"
+#include "sync/link_record.h"
 
 #include "lan_test_support.h"
 

@@ -1,5 +1,5 @@
-#include "core/sync/lan_identity.h"
-#include "core/sync/link_record.h"
+#include "sync/lan_identity.h"
+#include "sync/link_record.h"
 #include "platform/secure_store_fake.h"
 
 #include <QCoro/QCoroTask>

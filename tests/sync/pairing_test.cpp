@@ -1,4 +1,4 @@
-#include "core/sync/pairing.h"
+#include "sync/pairing.h"
 
 #include <QColor>
 #include <QProcess>

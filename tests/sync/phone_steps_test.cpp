@@ -54,7 +54,7 @@ TEST_F(PhoneSteps, AReplyTwoRevisionsAheadIsRefused) {
     const QString before = test::dumpFile(*phone.c);
     const Json reply{{"revision", 3}, {"chunkIndex", 3}, {"more", false}, {"conflicts", Json::array()},
                      {"choices", Json::object()}, {"held", Json::array()}, {"agreed", Json::object()}};
-    EXPECT_THROW(pair.phoneApply(reply), FormatError);
+    EXPECT_THROW(pair.phoneApply(reply), base::FormatError);
     EXPECT_EQ(test::dumpFile(*phone.c), before);
 }
 

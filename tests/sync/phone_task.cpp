@@ -9,7 +9,7 @@
 // "answer <true|false>", "outcome <how the run ended>" and "peak_rss_kb <n>"
 // on stdout. SIGTERM, or 10 minutes, ask the running task to stop. A dev and
 // test tool: the real scheduler lives on the phone.
-#include "core/sync/background_sync/background_task.h"
+#include "sync/background_task.h"
 #include "file_secure_store.h"
 #include "peak_memory.h"
 

@@ -3,9 +3,9 @@
 // the sync controller serves its link on 192.168.77.1, lan_phone (mode
 // "polite") in the phone's namespace.
 #include "controller_test_support.h"
-#include "core/sync/lan_endpoint.h"
-#include "core/sync/link_record.h"
-#include "core/sync/sync_controller.h"
+#include "sync/lan_endpoint.h"
+#include "sync/link_record.h"
+#include "sync/sync_controller.h"
 #include "lan_test_support.h"
 #include "netns_phone.h"
 #include "platform/network_interfaces_fake.h"

@@ -1,7 +1,7 @@
 // The Sync connection over real TLS on loopback, with a certificate made by
 // the LAN identity code and the server pinned by its fingerprint.
-#include "core/sync/lan_identity.h"
-#include "core/sync/sync_connection.h"
+#include "sync/lan_identity.h"
+#include "sync/sync_connection.h"
 #include "test_support.h"
 
 #include <QDateTime>

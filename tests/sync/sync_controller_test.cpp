@@ -1,6 +1,6 @@
-#include "core/sync/sync_controller.h"
+#include "sync/sync_controller.h"
 #include "controller_test_support.h"
-#include "db/errors.h"
+#include "base/errors.h"
 #include "lan_test_support.h"
 #include "platform/secure_store_fake.h"
 #include "test_support.h"
@@ -336,7 +336,7 @@ TEST_F(Controller, ChangingTheAddressStoresTheMovedLink) {
         try {
             test::awaitTask(moving);
             ADD_FAILURE() << bad.toStdString();
-        } catch (const FormatError& e) {
+        } catch (const base::FormatError& e) {
             EXPECT_EQ(e.message(), sync::kBadAddressText);
         }
     }
@@ -690,7 +690,7 @@ TEST_F(Controller, AChoiceIsStoredOnlyForAnItemStillShownThatAllowsIt) {
             try {
                 test::awaitTask(choosing);
                 ADD_FAILURE() << "accepted";
-            } catch (const FormatError& e) {
+            } catch (const base::FormatError& e) {
                 EXPECT_EQ(e.message(), sync::kChoiceChangedText);
             }
             EXPECT_EQ(attempts.count(), attemptsBefore);

@@ -1,8 +1,8 @@
 #pragma once
 // Paired database files for the tests of the sync data steps: the core and
 // sync schema, a link row, and helpers to write and read rows by local id.
-#include "core/sync/sync_schema.h"
-#include "core/sync/sync_store.h"
+#include "db/sync_schema.h"
+#include "sync/sync_store.h"
 #include "db/schema.h"
 #include "db/sqlite.h"
 #include "test_support.h"
@@ -17,7 +17,7 @@ public:
     explicit PairedFile(const QString& path, bool includeNew = true) : c(db::Connection::open(path)) {
         c->execute("PRAGMA foreign_keys = ON");
         db::createCoreSchema(*c);
-        sync::createSyncSchema(*c);
+        db::createSyncSchema(*c);
         c->execute("INSERT INTO dx_link(singleton,pair,include_new) VALUES(1,'pair-1',?)", {includeNew ? 1 : 0});
     }
     QString uid(char kind, qint64 id) const {
@@ -56,7 +56,7 @@ public:
     void agreeAll() {
         c->transaction([&] {
             for (const auto& site : c->query("SELECT uid FROM dx_scope"))
-                for (const auto& k : sync::kKinds)
+                for (const auto& k : db::kKinds)
                     sync::siteRows(*c, k.letter, site.at(0).toString()).forEach([&](const std::string& uid, const sync::Json& row) {
                         c->execute("INSERT OR REPLACE INTO dx_base VALUES (?,?,?,?)",
                                    {QString::fromStdString(uid), QString(QChar::fromLatin1(uid[0])),

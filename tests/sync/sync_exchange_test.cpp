@@ -76,10 +76,10 @@ TEST_F(ExchangeTest, AStepThatChangesDataIsStoredRepeatedAndAcknowledged) {
     Json again = exchange(request(0));
     EXPECT_EQ(again["agreed"], reply["agreed"]);
     EXPECT_EQ(again["more"], true);
-    EXPECT_THROW(exchange(request(-1)), FormatError);
-    EXPECT_THROW(exchange(request(3)), FormatError);
+    EXPECT_THROW(exchange(request(-1)), base::FormatError);
+    EXPECT_THROW(exchange(request(3)), base::FormatError);
 
-    EXPECT_THROW(pair.computerAck(1, 0), FormatError);
+    EXPECT_THROW(pair.computerAck(1, 0), base::FormatError);
     pair.computerAck(1, 1);
     EXPECT_FALSE(status().awaitingAck);
     EXPECT_EQ(status().lastOkMs, now);
@@ -144,7 +144,7 @@ TEST_F(ExchangeTest, APatchTouchingARecordOutsideTheScopeChangesNothing) {
     try {
         pc.c->transaction([&] { sync::applyPatch(*pc.c, patch); });
         FAIL() << "no failure";
-    } catch (const FormatError& e) {
+    } catch (const base::FormatError& e) {
         EXPECT_EQ(e.message(), sync::kOutsideScopeText);
     }
     EXPECT_EQ(test::dumpFile(*pc.c), before);
@@ -171,7 +171,7 @@ TEST_F(ExchangeTest, SplitPagesRebuildTheBody) {
     for (size_t i = 1; i < pages.size(); ++i)
         sync::mergePage(rebuilt, pages[i]);
     EXPECT_EQ(rebuilt, body);
-    EXPECT_THROW(sync::mergePage(rebuilt, Json{{"revision", 4}}), FormatError);
+    EXPECT_THROW(sync::mergePage(rebuilt, Json{{"revision", 4}}), base::FormatError);
 
     sync::storeReply(*pc.c, body);
     EXPECT_EQ(pc.count("SELECT count(*) FROM dx_receipt_chunks"), 5);

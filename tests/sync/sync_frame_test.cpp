@@ -1,4 +1,4 @@
-#include "core/sync/sync_frame.h"
+#include "sync/sync_frame.h"
 
 #include <QProcess>
 

@@ -1,7 +1,7 @@
 // The merge of both machines' changes: conflicts, held sites, validation and
 // the texts that describe a conflict.
-#include "core/sync/sync_merge.h"
-#include "app/formatting.h"
+#include "sync/sync_merge.h"
+#include "base/formatting.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +92,7 @@ TEST(SyncMerge, DeletingAWorkerWhileTheOtherSideAddsHisMoneyHoldsTheWholeSite) {
     const auto r = mergeChanges(baseSite(), phone, computer, Json::object());
     ASSERT_EQ(r.conflicts.size(), 1u);
     EXPECT_EQ(r.conflicts[0].title, QString("Nhà kho • Xóa và sửa cùng lúc"));
-    EXPECT_EQ(r.conflicts[0].windows, "1 người · 0 lượt chấm · 1 khoản tiền\nThưởng trừ ứng " + format::moneyText(-500000.0));
+    EXPECT_EQ(r.conflicts[0].windows, "1 người · 0 lượt chấm · 1 khoản tiền\nThưởng trừ ứng " + base::moneyText(-500000.0));
     EXPECT_EQ(r.held, std::vector<std::string>{S});
     for (const char* choice : {"phone", "pc"}) {
         SCOPED_TRACE(choice);
@@ -159,7 +159,7 @@ TEST(SyncMerge, BrokenChangesAreTheSyncDataError) {
     cases.back() = rows({{dayUid(W, "2025-03-05"), realFlag}});
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_THROW(applyChanges(baseSite(), cases[i]), FormatError);
+        EXPECT_THROW(applyChanges(baseSite(), cases[i]), base::FormatError);
     }
 }
 
@@ -171,15 +171,15 @@ TEST(SyncMerge, NoteLengthCountsCodePoints) {
     row["note"] = note.toStdString();
     EXPECT_NO_THROW(applyChanges(baseSite(), rows({{dayUid(W, "2025-03-05"), row}})));
     row["note"] = (note + "x").toStdString();
-    EXPECT_THROW(applyChanges(baseSite(), rows({{dayUid(W, "2025-03-05"), row}})), FormatError);
+    EXPECT_THROW(applyChanges(baseSite(), rows({{dayUid(W, "2025-03-05"), row}})), base::FormatError);
 }
 
 TEST(SyncMerge, ChoicesThatDisagreeAreDropped) {
     const std::string id(64, 'c'), other(64, 'd');
     const Json merged = mergeChoices(Json{{id, "phone"}, {other, "pc"}}, Json{{id, "pc"}, {other, "pc"}});
     EXPECT_EQ(merged, (Json{{other, "pc"}}));
-    EXPECT_THROW(mergeChoices(Json::object(), Json{{"short", "pc"}}), FormatError);
-    EXPECT_THROW(mergeChoices(Json::object(), Json{{id, "maybe"}}), FormatError);
+    EXPECT_THROW(mergeChoices(Json::object(), Json{{"short", "pc"}}), base::FormatError);
+    EXPECT_THROW(mergeChoices(Json::object(), Json{{id, "maybe"}}), base::FormatError);
 }
 
 TEST(SyncMerge, Descriptions) {

@@ -2,8 +2,8 @@
 // The phone and the computer played against each other over two real
 // database files, with no network: each step runs in one transaction of its
 // file, as the guarded transaction of a session would run it.
-#include "core/sync/background_sync/phone_steps.h"
-#include "core/sync/sync_exchange.h"
+#include "sync/phone_steps.h"
+#include "sync/sync_exchange.h"
 #include "sync_data_fixtures.h"
 
 #include <functional>
@@ -99,7 +99,7 @@ public:
     static sync::RowMap sharedRows(PairedFile& f) {
         sync::RowMap all;
         for (const auto& site : f.c->query("SELECT uid FROM dx_scope ORDER BY uid"))
-            for (const auto& k : sync::kKinds)
+            for (const auto& k : db::kKinds)
                 sync::siteRows(*f.c, k.letter, site.at(0).toString())
                     .forEach([&](const std::string& uid, const sync::Json& row) { all.set(uid, row); });
         return all;

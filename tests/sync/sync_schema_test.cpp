@@ -1,6 +1,6 @@
 // Change capture: what the triggers key and queue for local writes, and the
 // upgrade of the sync tables from the earlier layout.
-#include "core/sync/sync_schema.h"
+#include "db/sync_schema.h"
 #include "db/database.h"
 #include "../db/fixtures.h"
 #include "test_support.h"
@@ -19,7 +19,7 @@ protected:
     void SetUp() override {
         c = db::Connection::open(file.path());
         db::createCoreSchema(*c);
-        sync::createSyncSchema(*c);
+        db::createSyncSchema(*c);
         c->execute("PRAGMA foreign_keys = ON");
     }
     void pair(bool includeNew) {
@@ -148,11 +148,11 @@ TEST_F(ChangeCapture, UpdateTriggerTestsEveryColumnButId) {
 }
 
 TEST(QueueSeeding, StatementTextJoinsItsPiecesWithLineBreaks) {
-    EXPECT_EQ(sync::queueSeedingStatement(1, false),
+    EXPECT_EQ(db::queueSeedingStatement(1, false),
               "INSERT OR IGNORE INTO dx_queue(uid,site_uid,phase)\nSELECT i.uid,p.uid,1 FROM dx_scope s\nJOIN dx_keys "
               "p ON p.uid=s.uid AND p.kind='p'\nJOIN workers t ON t.project_id=p.local_id\nJOIN dx_keys i ON "
               "i.kind='w' AND i.local_id=t.id");
-    EXPECT_EQ(sync::queueSeedingStatement(0, true),
+    EXPECT_EQ(db::queueSeedingStatement(0, true),
               "INSERT OR IGNORE INTO dx_queue(uid,site_uid,phase)\nSELECT i.uid,p.uid,0 FROM dx_scope s\nJOIN dx_keys "
               "p ON p.uid=s.uid AND p.kind='p'\nJOIN projects t ON t.id=p.local_id\nJOIN dx_keys i ON i.kind='p' AND "
               "i.local_id=t.id\nWHERE NOT EXISTS(SELECT 1 FROM dx_base b WHERE b.uid=i.uid)\nOR EXISTS(SELECT 1 FROM "

@@ -2,9 +2,9 @@
 // one end, the phone played on the other with its own data steps, each
 // machine with its own database file; paged transfers broken off and
 // resumed; the guarded transaction's refusals and its all-or-nothing step.
-#include "core/sync/background_sync/phone_steps.h"
-#include "core/sync/lan_identity.h"
-#include "core/sync/sync_session.h"
+#include "sync/phone_steps.h"
+#include "sync/lan_identity.h"
+#include "sync/sync_session.h"
 #include "lan_test_support.h"
 #include "sync_data_fixtures.h"
 #include "sync_pair_harness.h"
@@ -380,7 +380,7 @@ Json opening(const char* op, int version, const QString& pair, const QString& to
 RowMap sharedRowsOf(db::Connection& c) {
     RowMap all;
     for (const auto& site : c.query("SELECT uid FROM dx_scope ORDER BY uid"))
-        for (const auto& k : kKinds)
+        for (const auto& k : db::kKinds)
             siteRows(c, k.letter, site.at(0).toString()).forEach([&](const std::string& uid, const Json& row) {
                 all.set(uid, row);
             });

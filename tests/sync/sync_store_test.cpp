@@ -1,6 +1,6 @@
 // The Sync store: the status, the current and base rows, the difference of
 // row maps and the paged export of the change queue.
-#include "core/sync/sync_store.h"
+#include "sync/sync_store.h"
 #include "sync_data_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -57,16 +57,16 @@ TEST_F(SyncStoreTest, BrokenStatusTextsFailTheRead) {
     for (const char* conflicts : {"[1]", "{}", "[{\"id\":\"x\"}]", "not json"}) {
         SCOPED_TRACE(conflicts);
         f.c->execute("INSERT OR REPLACE INTO dx_buffer VALUES ('conflicts', ?)", {QString(conflicts)});
-        EXPECT_THROW(sync::readStatus(*f.c), FormatError);
+        EXPECT_THROW(sync::readStatus(*f.c), base::FormatError);
     }
     f.c->execute("DELETE FROM dx_buffer");
     f.c->execute("INSERT INTO dx_buffer VALUES ('choices', '[]')");
-    EXPECT_THROW(sync::readStatus(*f.c), FormatError);
+    EXPECT_THROW(sync::readStatus(*f.c), base::FormatError);
 }
 
 TEST_F(SyncStoreTest, CurrentRowsRefuseBadUidsAndSkipUnknownOrUnsharedOnes) {
     for (const std::string bad : {"", "x123"})
-        EXPECT_THROW(sync::currentRows(*f.c, {bad}, false), FormatError);
+        EXPECT_THROW(sync::currentRows(*f.c, {bad}, false), base::FormatError);
     const qint64 a = f.site("A");
     const qint64 w = f.worker(a, "An");
     f.c->execute("UPDATE dx_link SET include_new=0");
@@ -173,7 +173,7 @@ TEST_F(SyncStoreTest, BaseRowsForAddsTheSitesAndWorkersReferredTo) {
     EXPECT_TRUE(base.contains(f.uid('p', a).toStdString()));
     RowMap broken;
     broken.set(du, 5);
-    EXPECT_THROW(sync::baseRowsFor(*f.c, broken, {}), FormatError);
+    EXPECT_THROW(sync::baseRowsFor(*f.c, broken, {}), base::FormatError);
 }
 
 TEST_F(SyncStoreTest, ABatchThatFailsLeavesNothingBehind) {

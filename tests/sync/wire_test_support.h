@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the sync wire tests.
-#include "core/sync/sync_json.h"
+#include "sync/sync_json.h"
 
 #include <QCoro/QCoroTask>
 
@@ -55,7 +55,7 @@ inline void expectSyncDataError(const std::function<void()>& action) {
     try {
         action();
         ADD_FAILURE() << "no failure";
-    } catch (const FormatError& e) {
+    } catch (const base::FormatError& e) {
         EXPECT_EQ(e.message(), sync::kSyncDataErrorText);
     }
 }

@@ -1,4 +1,4 @@
-#include "app/ui/file_routines.h"
+#include "ui/file_routines.h"
 #include "fake_platform.h"
 #include "test_support.h"
 

@@ -1,4 +1,4 @@
-#include "app/ui/initials.h"
+#include "ui/initials.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "core/run_computation.h"
+#include "base/run_computation.h"
 
-#include "db/errors.h"
+#include "base/errors.h"
 #include "test_support.h"
 
 #include <QThread>
@@ -12,7 +12,7 @@
 
 namespace {
 
-using dx::core::runComputation;
+using dx::base::runComputation;
 
 struct SizeCase {
     qint64 size;
@@ -43,11 +43,11 @@ class RunComputationFailure : public testing::TestWithParam<qint64> {};
 
 TEST_P(RunComputationFailure, ComesBackAsTheSameException) {
     QFuture<int> future = runComputation(
-        []() -> int { throw dx::FormatError(QStringLiteral("Số tiền không hợp lệ")); }, GetParam());
+        []() -> int { throw dx::base::FormatError(QStringLiteral("Số tiền không hợp lệ")); }, GetParam());
     try {
         (void)future.result();
         FAIL() << "result() should rethrow";
-    } catch (const dx::FormatError& e) {
+    } catch (const dx::base::FormatError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Số tiền không hợp lệ"));
     } catch (...) {
         FAIL() << "a different exception came back";

@@ -1,5 +1,5 @@
-#include "app/ui/app_context.h"
-#include "app/ui/sites_state.h"
+#include "ui/app_context.h"
+#include "ui/sites_state.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +50,7 @@ TEST(CurrentSiteRule, Table) {
 TEST(SitesState, SelectRemembersTheIdAndForgetsItForNone) {
     QTemporaryDir dir;
     auto prefs = std::make_shared<platform::FilePreferencesStore>(dir.filePath("prefs.json"));
-    app::AppContext context({prefs, std::nullopt, dir.filePath("dorvanex.db"), {}});
+    ui::AppContext context({prefs, std::nullopt, dir.filePath("dorvanex.db"), {}});
     test::await(context.database().execute("INSERT INTO projects (name) VALUES ('A'), ('B')"));
     auto* sites = context.sitesState();
     ASSERT_TRUE(test::waitUntil([&] { return sites->count() == 2; }));
@@ -68,7 +68,7 @@ TEST(SitesState, SelectRemembersTheIdAndForgetsItForNone) {
 
 TEST(SitesState, FollowsWritesOfTheSitesTable) {
     QTemporaryDir dir;
-    app::AppContext context({std::make_shared<platform::FilePreferencesStore>(dir.filePath("p.json")), 7,
+    ui::AppContext context({std::make_shared<platform::FilePreferencesStore>(dir.filePath("p.json")), 7,
                              dir.filePath("dorvanex.db"), {}});
     auto* sites = context.sitesState();
     ASSERT_TRUE(test::waitUntil([&] { return sites->status() == ui::SitesState::Status::Ready; }));
@@ -81,7 +81,7 @@ TEST(SitesState, FollowsWritesOfTheSitesTable) {
 
 TEST(DayAttendance, OneLiveValuePerKeyWhileHeld) {
     QTemporaryDir dir;
-    app::AppContext context({std::make_shared<platform::FilePreferencesStore>(dir.filePath("p.json")), std::nullopt,
+    ui::AppContext context({std::make_shared<platform::FilePreferencesStore>(dir.filePath("p.json")), std::nullopt,
                              dir.filePath("dorvanex.db"), {}});
     test::await(context.database().execute("INSERT INTO projects (name) VALUES ('A')"));
     test::await(context.database().execute("INSERT INTO workers (project_id, full_name, daily_rate) VALUES (1, 'An', 1)"));

@@ -1,6 +1,6 @@
-#include "app/ui/work_folder.h"
+#include "platform/work_folder.h"
 
-#include "db/errors.h"
+#include "base/errors.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,7 +10,7 @@
 
 namespace {
 
-using dx::ui::createWorkFolder;
+using dx::platform::createWorkFolder;
 
 TEST(WorkFolder, IsANewFolderInsideTheBaseWithThePrefix) {
     QTemporaryDir base;
@@ -41,8 +41,8 @@ TEST(WorkFolder, StaysUntilTheCallerDeletesIt) {
 }
 
 TEST(WorkFolder, EmptyBaseIsRefused) {
-    EXPECT_THROW(createWorkFolder(QString()), dx::ArgumentError);
-    EXPECT_THROW(createWorkFolder(QStringLiteral("")), dx::ArgumentError);
+    EXPECT_THROW(createWorkFolder(QString()), dx::base::ArgumentError);
+    EXPECT_THROW(createWorkFolder(QStringLiteral("")), dx::base::ArgumentError);
 }
 
 TEST(WorkFolder, MissingBaseFails) {

@@ -2,12 +2,12 @@
 // through the validation the Backup sheet runs before anything is replaced.
 // Every input is written to a file and validated against a live database with
 // the sample rows; anything but one of the validation's own failures (a
-// StateError) is a finding, and so are counts that do not fit the file.
+// base::StateError) is a finding, and so are counts that do not fit the file.
 //
 // With DX_FUZZ_SEEDS=<folder> set, the start-up also writes seeds there: a
 // good portable copy and copies that each fail one of the checks.
 #include "db/backup.h"
-#include "db/errors.h"
+#include "base/errors.h"
 #include "db/sqlite.h"
 #include "fixtures.h"
 
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (counts.sites < 0 || counts.workers < 0 || counts.attendanceRows < 0 || counts.moneyItems < 0 ||
             rows > qint64(size))
             std::abort();
-    } catch (const StateError&) {
+    } catch (const base::StateError&) {
     }
     return 0;
 }

@@ -9,7 +9,7 @@
 // order sheet, shared strings, workbook, workbook relationships, package
 // relationships; the target packs them into a stored archive with good
 // checksums (a part left out gets a plain one), so the mutations reach the XML.
-#include "platform/xlsx_reader.h"
+#include "xlsx/xlsx_reader.h"
 
 #include <zlib.h>
 

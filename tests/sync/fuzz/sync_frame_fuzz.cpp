@@ -1,8 +1,8 @@
 // libFuzzer target: arbitrary bytes from a peer through the frame reader and
 // the payload decoder. The first input byte picks the ready flag and the size
-// of the socket chunks. Anything but the sync data error (a FormatError) is a
+// of the socket chunks. Anything but the sync data error (a base::FormatError) is a
 // finding, and so is a decoded message that does not survive a round trip.
-#include "core/sync/sync_frame.h"
+#include "sync/sync_frame.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -25,7 +25,7 @@ void check(const Json& message, bool ready) {
 void decode(QByteArrayView payload, bool ready) {
     try {
         check(decodePayload(payload, ready, frameCap(ready)), ready);
-    } catch (const FormatError&) {
+    } catch (const base::FormatError&) {
     }
 }
 
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             at += piece;
         }
-    } catch (const FormatError&) {
+    } catch (const base::FormatError&) {
     }
     // The bytes as one payload.
     decode(QByteArrayView(bytes, length), ready);

@@ -1,0 +1,45 @@
+#pragma once
+// How dates, amounts and numbers are written on screen (Vietnamese
+// conventions), the accent-insensitive folding used by every search box, and
+// the text shown for a failed operation.
+#include <QDate>
+#include <QString>
+
+#include <exception>
+
+namespace dx::base {
+
+// "yyyy-MM-dd", the key used for days in the database and in file names.
+QString dateKey(const QDate& date);
+// Decimal text left-padded with "0" to two characters.
+QString twoDigits(int value);
+// "dd/MM/yyyy"; the year is not padded.
+QString shortDate(const QDate& date);
+// "Thứ Hai" … "Chủ nhật"; empty for an invalid date.
+QString weekdayName(const QDate& date);
+
+// A whole amount of đồng: "1.500.000đ". Fractions are rounded half away
+// from zero.
+QString moneyText(double amount);
+QString moneyText(qint64 amount);
+// Up to six decimals, none when whole: "1.234,5".
+QString numberText(double value);
+// Compact amount for tight places: "350k", "12 tr"; anything that would lose
+// precision that way is written in full with moneyText.
+QString shortMoney(double amount);
+
+// Lower case, trimmed, Vietnamese accents and "đ" reduced to base letters,
+// so that "Nhà Kho", "NHA KHO" and decomposed input all compare equal.
+QString foldForSearch(const QString& text);
+
+// The Vietnamese name of a site status ("ACTIVE", "PREPARING", "COMPLETED"); empty for any other text.
+QString siteStatusName(const QString& status);
+// Whether the folded candidate contains the folded query.
+bool searchMatches(const QString& candidate, const QString& query);
+
+// The text to show the user for a failure: the message of a FormatError or
+// StateError, the generic text for anything else.
+QString errorText(std::exception_ptr error);
+QString errorText(const std::exception& error);
+
+} // namespace dx::base

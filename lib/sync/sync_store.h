@@ -1,0 +1,122 @@
+#pragma once
+// The Sync store: all SQL of the LAN sync over the dx_ tables, and the row
+// maps in which records travel between the computer and the phone.
+//
+// Threads: every operation that takes a Connection runs on the Database
+// object's worker thread, on the connection of the transaction that the
+// caller holds (one sync step sees and writes one consistent state). The
+// store keeps no state between calls; the status is read fresh every time.
+// The JSON work of a step is done on that same worker thread, never on the
+// UI thread.
+#include "sync/row_map.h"
+#include "sync/sync_json.h"
+
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace dx::db {
+class Connection;
+class Database;
+} // namespace dx::db
+
+namespace dx::sync {
+
+// One difference shown for review (a conflict). Its JSON form has exactly
+// these six keys in this order.
+struct ConflictItem {
+    QString id;      // digest of the conflicting contents; the key of its choice
+    QString title;   // what it is about
+    QString detail;  // what differs, or advice
+    QString android; // the phone's side, described
+    QString windows; // the computer's side, described
+    bool both = false;
+
+    Json toJson() const;
+    // Requires the five texts and the truth value; anything else is the sync data error.
+    static ConflictItem fromJson(const Json& value);
+    bool operator==(const ConflictItem&) const = default;
+};
+
+// The summary of the link that the screens show and every sync step checks first.
+struct SyncStatus {
+    std::optional<QString> pair;
+    qint64 revision = 0;
+    qint64 pending = 0;
+    qint64 sites = 0;
+    bool enabled = false;
+    bool awaitingAck = false;
+    bool includeNew = false;
+    std::optional<qint64> lastOkMs; // milliseconds since 1970-01-01 UTC
+    std::vector<ConflictItem> conflicts;
+    Json choices = Json::object(); // conflict id -> "phone", "pc" or "both"
+};
+
+struct ExportResult {
+    RowMap rows;                       // uid -> Change row, or null for a delete
+    std::vector<QString> coveredSites; // sites that gave at least one row
+    std::vector<QString> deferredSites;
+};
+
+// A site with queued changes; name is its local name when never agreed.
+struct QueuedSite {
+    QString uid;
+    std::optional<QString> name;
+};
+
+// Statements collected for one batch.
+class Batch {
+public:
+    void add(QString sql, QVariantList args = {}) { statements_.push_back({std::move(sql), std::move(args)}); }
+    bool empty() const { return statements_.empty(); }
+
+private:
+    friend void runBatch(db::Connection& c, const std::function<void(Batch&)>& fill);
+    std::vector<std::pair<QString, QVariantList>> statements_;
+};
+
+// The members of a Change row of each kind, in order (the id never travels).
+const std::vector<std::string>& kindColumns(char kind);
+// Position of a kind letter (p 0, w 1, d 2, a 3), or -1.
+int kindPosition(char kind);
+// The core table of a kind letter.
+QString kindTable(char kind);
+// The site of a row: its "project_id", or the uid itself for a site.
+std::optional<std::string> siteOfRow(const std::string& uid, const Json& row);
+
+// Column value as stored -> JSON, and JSON -> a bound argument.
+Json toJsonValue(const QVariant& value);
+QVariant toArgument(const Json& value);
+
+// Reading side.
+SyncStatus readStatus(db::Connection& c);
+RowMap currentRows(db::Connection& c, const std::vector<std::string>& uids, bool queuedOnly);
+RowMap siteRows(db::Connection& c, char kind, const QString& siteUid);
+RowMap baseRowsOfSite(db::Connection& c, const QString& siteUid);
+RowMap baseRows(db::Connection& c, const std::vector<std::string>& uids);
+RowMap baseRowsFor(db::Connection& c, const RowMap& a, const RowMap& b);
+std::vector<QueuedSite> queuedSites(db::Connection& c);
+ExportResult exportChanges(db::Connection& c, const std::vector<QString>& sites, std::optional<int> limit);
+
+// Writing side.
+void dropQueued(db::Connection& c, const std::vector<std::string>& uids);
+void writeBuffer(db::Connection& c, const QString& name, const std::optional<Json>& value);
+// Runs the collected statements in order, inside the open transaction or
+// else inside one of its own that is rolled back when a statement fails.
+void runBatch(db::Connection& c, const std::function<void(Batch&)>& fill);
+
+// JSON texts.
+std::string encodeJson(const Json& value);
+// uid -> JSON text of its row, for every non-null row.
+std::vector<std::pair<std::string, std::string>> encodePayloads(const RowMap& rows);
+// uid -> its text decoded; every text must be a JSON object.
+RowMap decodePayloads(const std::vector<std::pair<std::string, std::string>>& texts);
+
+// Statements carry at most this many uids as arguments.
+inline constexpr int kUidsPerStatement = 500;
+
+} // namespace dx::sync
