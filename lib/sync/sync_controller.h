@@ -74,21 +74,21 @@ public:
 // What the controller works with besides the database. Every member left
 // empty gets the application's own.
 struct SyncControllerServices {
-    std::shared_ptr<platform::SecureStore> secureStore;
-    std::shared_ptr<platform::NetworkInterfaces> networkInterfaces;
-    std::function<std::unique_ptr<SyncTimer>()> makeTimer;
+    std::shared_ptr<platform::SecureStore> secureStore{};
+    std::shared_ptr<platform::NetworkInterfaces> networkInterfaces{};
+    std::function<std::unique_ptr<SyncTimer>()> makeTimer{};
     // Reads the Sync status; by default on the database's worker.
-    std::function<QFuture<SyncStatus>()> readStatus;
-    LanEndpoint::Clock clock;
+    std::function<QFuture<SyncStatus>()> readStatus{};
+    LanEndpoint::Clock clock{};
     // Calls resumed whenever the application comes back to the foreground,
     // for as long as context lives and the connection stands; by default the
     // window system's "active" state.
-    std::function<QMetaObject::Connection(QObject* context, std::function<void()> resumed)> watchResume;
+    std::function<QMetaObject::Connection(QObject* context, std::function<void()> resumed)> watchResume{};
     // The sync session on each accepted connection, and the "wake" message
     // to every phone connection accepted for sync; by default the computer's
     // session over the controller's database.
-    SessionRunner serve;
-    std::function<void(LanEndpoint&)> wakeAll;
+    SessionRunner serve{};
+    std::function<void(LanEndpoint&)> wakeAll{};
 };
 
 // Tells the controller which pop-up routes (dialogs, sheets, menus) are shown.

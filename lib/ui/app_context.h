@@ -53,21 +53,22 @@ class AppContext : public QObject {
     Q_PROPERTY(dx::sync::SyncController* syncController READ syncController CONSTANT)
     Q_PROPERTY(dx::ui::MessageHub* messages READ messages CONSTANT)
 public:
+    // Any member may be left out: empty means the program's own.
     struct Overrides {
         // The preferences store that main created.
-        std::shared_ptr<platform::PreferencesStore> preferences;
+        std::shared_ptr<platform::PreferencesStore> preferences{};
         // The site id read from "projectId" at start, or none.
-        std::optional<qint64> initialSiteId;
+        std::optional<qint64> initialSiteId{};
         // Tests put the database elsewhere than the user's Documents folder.
-        std::optional<QString> databasePath;
+        std::optional<QString> databasePath{};
         // Tests set the time.
-        attendance::TodayProvider::Clock clock;
+        attendance::TodayProvider::Clock clock{};
         // Tests answer the file dialogs, the share service and the printer; the program uses the system's.
-        std::shared_ptr<platform::FileDialogs> fileDialogs;
-        std::shared_ptr<platform::ShareService> share;
-        std::shared_ptr<platform::PrintService> printing;
+        std::shared_ptr<platform::FileDialogs> fileDialogs{};
+        std::shared_ptr<platform::ShareService> share{};
+        std::shared_ptr<platform::PrintService> printing{};
         // Tests give the sync controller its secure store, network list and timers.
-        sync::SyncControllerServices syncServices;
+        sync::SyncControllerServices syncServices{};
     };
     explicit AppContext(Overrides overrides, QObject* parent = nullptr);
     ~AppContext() override;

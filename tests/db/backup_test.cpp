@@ -258,8 +258,9 @@ TEST_F(Backup, ARestoreInterruptedAtAnyStatementLeavesTheOldDataOrTheCopy) {
             QFile::remove(path(QStringLiteral("back.db")));
         }
         ASSERT_EQ(test::await(db->query("PRAGMA database_list")).size(), 1u) << "a copy stayed attached";
-        if (!completed)
+        if (!completed) {
             ASSERT_EQ(dump(*db), before);
+        }
     }
     EXPECT_TRUE(completed);
 }

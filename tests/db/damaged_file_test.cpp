@@ -193,8 +193,9 @@ TEST_P(DamagedFile, AValidCopyTakesItsPlaceAndTheDamagedFileIsKept) {
             << name.toStdString();
     }
     // A log went with its file, so the two still belong together.
-    if (GetParam().staleLog)
+    if (GetParam().staleLog) {
         EXPECT_EQ(readAll(replaced.oldData + QStringLiteral("-wal")), logBytes);
+    }
     EXPECT_TRUE(newFiles().isEmpty());
     EXPECT_TRUE(folder().entryList({QStringLiteral("truoc-khoi-phuc.db*")}).isEmpty());
 

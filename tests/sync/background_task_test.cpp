@@ -292,8 +292,9 @@ TEST_F(BackgroundSessionLoop, TheOpeningCarriesTheLinkAndOnlyReadyStartsTheSessi
         EXPECT_EQ(failureOf(*running), c.failure) << c.name;
         EXPECT_FALSE(session->connected()) << c.name;
         EXPECT_EQ(changes, 0) << c.name;
-        if (tls.computer)
+        if (tls.computer) {
             EXPECT_TRUE(phoneLeft()) << c.name;
+        }
     }
 }
 

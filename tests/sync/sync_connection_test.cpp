@@ -27,7 +27,7 @@ namespace {
 Json bigBody(int rows) {
     Json list = Json::array();
     for (int i = 0; i < rows; ++i)
-        list.push_back(Json{{"uid", "w" + std::to_string(i)}, {"name", "Nguyễn Văn " + std::to_string(i)}, {"rate", 350000}});
+        list.push_back(Json{{"uid", 'w' + std::to_string(i)}, {"name", "Nguyễn Văn " + std::to_string(i)}, {"rate", 350000}});
     return Json{{"op", "reply"}, {"body", {{"revision", 3}, {"workers", list}}}};
 }
 

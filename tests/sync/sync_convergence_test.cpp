@@ -42,7 +42,7 @@ public:
 
     // One random edit of a shared site.
     void edit() {
-        qint64 site, worker, id;
+        qint64 site = 0, worker = 0, id = 0;
         if (!pick(sharedSites(), site))
             return;
         const bool hasWorker = pick(workersOf(site), worker);

@@ -162,7 +162,7 @@ TEST_F(ExchangeTest, StoringNoConflictsWithoutMoreDeletesBothRows) {
 TEST_F(ExchangeTest, SplitPagesRebuildTheBody) {
     Json body{{"revision", 3}, {"more", false}, {"agreed", Json::object()}, {"held", Json::array()}};
     for (int i = 0; i < 1100; ++i)
-        body["agreed"]["p" + std::to_string(i)] = nullptr;
+        body["agreed"]['p' + std::to_string(i)] = nullptr;
     body["held"].push_back("p1");
     const auto pages = sync::splitBody(body);
     ASSERT_EQ(pages.size(), 5u);

@@ -22,7 +22,7 @@ Json site(const std::string& name, const Json& location = nullptr) {
 Json worker(const std::string& siteUid, const std::string& name, const Json& phone = nullptr, const std::string& role = "Thợ") {
     return {{"project_id", siteUid}, {"full_name", name}, {"role", role}, {"phone", phone}, {"daily_rate", 300000.0}, {"is_active", 1}};
 }
-std::string dayUid(const std::string& w, const std::string& day) { return "d" + w.substr(1) + "_" + day; }
+std::string dayUid(const std::string& w, const std::string& day) { return 'd' + w.substr(1) + '_' + day; }
 Json mark(const std::string& siteUid, const std::string& w, const std::string& day, int m, int a = 0, int e = 0) {
     return {{"project_id", siteUid}, {"worker_id", w}, {"work_date", day}, {"morning", m}, {"afternoon", a}, {"evening", e}, {"note", nullptr}};
 }

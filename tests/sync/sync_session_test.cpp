@@ -45,7 +45,7 @@ Json receiveOn(SyncConnection& c, int seconds = 10) {
 Json requestWith(int rows, qint64 revision = 4) {
     Json delta = Json::object();
     for (int i = 0; i < rows; ++i)
-        delta["a" + std::to_string(100000 + i)] = Json{{"project_id", "p1"}, {"work_date", "2025-03-01"}, {"morning", i % 2}};
+        delta['a' + std::to_string(100000 + i)] = Json{{"project_id", "p1"}, {"work_date", "2025-03-01"}, {"morning", i % 2}};
     return Json{{"revision", revision}, {"chunkIndex", revision + 1}, {"delta", delta}, {"sites", Json::array()},
                 {"remaining", Json::array()}, {"skip", Json::array()}, {"choices", Json::object()}};
 }
@@ -314,7 +314,7 @@ TEST_F(PagedTransfer, MalformedStartsAndPartsEndTheTransfer) {
     };
     Json wide = Json::object();
     for (int i = 0; i < 501; ++i)
-        wide["a" + std::to_string(i)] = 1;
+        wide['a' + std::to_string(i)] = 1;
     const Case cases[] = {
         {"count 0", with("count", 0), {}},
         {"count 10001", with("count", 10001), {}},

@@ -234,8 +234,9 @@ protected:
     void ensureInstalled() {
         const QFileInfo installed(installFolder() + QStringLiteral("/dorvanex_engine.dll"));
         const QFileInfo built(kBuild + QStringLiteral("/Dorvanex/dorvanex_engine.dll"));
-        if (!installed.exists() || installed.lastModified() != built.lastModified())
+        if (!installed.exists() || installed.lastModified() != built.lastModified()) {
             ASSERT_TRUE(install());
+        }
     }
     void lookAt(const QImage& picture, const char* name) {
         // Kept beside the build for a person to look at.
