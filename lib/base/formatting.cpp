@@ -234,13 +234,18 @@ QString errorText(const std::exception& error)
     return genericErrorText();
 }
 
+const QList<SiteStatus>& siteStatuses() {
+    static const QList<SiteStatus> statuses{{QStringLiteral("ACTIVE"), QStringLiteral("Đang thi công")},
+                                            {QStringLiteral("PREPARING"), QStringLiteral("Chuẩn bị")},
+                                            {QStringLiteral("COMPLETED"), QStringLiteral("Đã hoàn thành")}};
+    return statuses;
+}
+
 QString siteStatusName(const QString& status) {
-    if (status == QLatin1String("ACTIVE"))
-        return QStringLiteral("Đang thi công");
-    if (status == QLatin1String("PREPARING"))
-        return QStringLiteral("Chuẩn bị");
-    if (status == QLatin1String("COMPLETED"))
-        return QStringLiteral("Đã hoàn thành");
+    for (const auto& s : siteStatuses()) {
+        if (s.value == status)
+            return s.name;
+    }
     return QString();
 }
 

@@ -3,6 +3,7 @@
 // conventions), the accent-insensitive folding used by every search box, and
 // the text shown for a failed operation.
 #include <QDate>
+#include <QList>
 #include <QString>
 
 #include <exception>
@@ -32,6 +33,13 @@ QString shortMoney(double amount);
 // so that "Nhà Kho", "NHA KHO" and decomposed input all compare equal.
 QString foldForSearch(const QString& text);
 
+// A site status as stored ("ACTIVE") and its Vietnamese name ("Đang thi công").
+struct SiteStatus {
+    QString value;
+    QString name;
+};
+// The three site statuses in the order the site form offers them.
+const QList<SiteStatus>& siteStatuses();
 // The Vietnamese name of a site status ("ACTIVE", "PREPARING", "COMPLETED"); empty for any other text.
 QString siteStatusName(const QString& status);
 // Whether the folded candidate contains the folded query.

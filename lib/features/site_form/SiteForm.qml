@@ -16,11 +16,7 @@ ColumnLayout {
     // The site to edit (as AppContext.sites gives it), or empty to create one.
     property var site: ({})
 
-    readonly property var statuses: [
-        { value: "ACTIVE", label: "Đang thi công" },
-        { value: "PREPARING", label: "Chuẩn bị" },
-        { value: "COMPLETED", label: "Đã hoàn thành" }
-    ]
+    readonly property var statuses: formModel.statuses
 
     spacing: 14
 

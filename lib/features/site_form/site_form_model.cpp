@@ -18,6 +18,13 @@ void SiteFormModel::setSite(const QVariantMap& site) {
 QString SiteFormModel::initialName() const { return site_.value(QStringLiteral("name")).toString(); }
 QString SiteFormModel::initialAddress() const { return site_.value(QStringLiteral("location")).toString(); }
 
+QVariantList SiteFormModel::statuses() {
+    QVariantList list;
+    for (const auto& status : base::siteStatuses())
+        list.append(QVariantMap{{QStringLiteral("value"), status.value}, {QStringLiteral("label"), status.name}});
+    return list;
+}
+
 QString SiteFormModel::initialStatus() const {
     return editing() ? site_.value(QStringLiteral("status")).toString() : QStringLiteral("ACTIVE");
 }

@@ -20,6 +20,8 @@ class SiteFormModel : public QObject {
     Q_PROPERTY(QString initialName READ initialName NOTIFY siteChanged)
     Q_PROPERTY(QString initialAddress READ initialAddress NOTIFY siteChanged)
     Q_PROPERTY(QString initialStatus READ initialStatus NOTIFY siteChanged)
+    // The statuses to choose from: maps of value ("ACTIVE") and label ("Đang thi công").
+    Q_PROPERTY(QVariantList statuses READ statuses CONSTANT)
     Q_PROPERTY(QStringList initialWeights READ initialWeights NOTIFY siteChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
@@ -34,6 +36,7 @@ public:
     QString initialName() const;
     QString initialAddress() const;
     QString initialStatus() const;
+    static QVariantList statuses();
     QStringList initialWeights() const;
     bool busy() const { return save_.busy(); }
     QString errorText() const { return save_.errorText(); }
