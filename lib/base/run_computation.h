@@ -6,6 +6,8 @@
 // captured, and its result is copied back, so it must not touch state that
 // belongs to the calling thread. A failure thrown inside it is kept in the
 // future as the same exception: result() and waitForFinished() rethrow it.
+#include "base/computation_pool.h"
+
 #include <QFuture>
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
@@ -40,7 +42,7 @@ void fulfil(QPromise<R>& promise, F& computation) {
 
 // Runs computation() and gives its result. The caller decides what size
 // means (entries, rows, characters); above the limit the work goes to the
-// global thread pool. For size ≤ the limit the returned future is already
+// application's computation pool. For size ≤ the limit the returned future is already
 // finished when this returns.
 template <class F>
 auto runComputation(F computation, qint64 size) -> QFuture<std::invoke_result_t<F&>> {
@@ -53,7 +55,7 @@ auto runComputation(F computation, qint64 size) -> QFuture<std::invoke_result_t<
         promise.finish();
         return future;
     }
-    return QtConcurrent::run([computation = std::move(computation)](QPromise<R>& promise) mutable {
+    return QtConcurrent::run(&computationPool(), [computation = std::move(computation)](QPromise<R>& promise) mutable {
         detail::fulfil(promise, computation);
     });
 }

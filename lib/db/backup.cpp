@@ -1,7 +1,8 @@
 #include "db/backup.h"
 
-#include "db/sync_schema.h"
+#include "base/computation_pool.h"
 #include "base/errors.h"
+#include "db/sync_schema.h"
 #include "db/schema.h"
 #include "db/sqlite.h"
 
@@ -338,7 +339,7 @@ QFuture<CopyCounts> validateCopy(Database& db, const QString& file) {
     auto promise = std::make_shared<QPromise<CopyCounts>>();
     promise->start();
     QFuture<CopyCounts> result = promise->future();
-    QThreadPool::globalInstance()->start([path, promise, reading]() mutable {
+    base::computationPool().start([path, promise, reading]() mutable {
         try {
             const Definitions live = reading.result();
             requireGoodSize(path);

@@ -1,5 +1,6 @@
 #include "platform/printing.h"
 
+#include "base/computation_pool.h"
 #include "platform/dialog_result.h"
 
 #include <QPainter>
@@ -54,7 +55,7 @@ void printPages(QPrinter& printer, const PagedDrawing& document) {
 }
 
 QFuture<QImage> QtPrintService::renderPage(PagedDrawingPtr document, int pageIndex, double dpi) {
-    return QtConcurrent::run([document = std::move(document), pageIndex, dpi](QPromise<QImage>& promise) {
+    return QtConcurrent::run(&base::computationPool(), [document = std::move(document), pageIndex, dpi](QPromise<QImage>& promise) {
         try {
             if (!document)
                 throw std::runtime_error("No document");

@@ -1,9 +1,12 @@
 #include "base/run_computation.h"
 
+#include "base/computation_pool.h"
 #include "base/errors.h"
 #include "test_support.h"
 
+#include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +91,27 @@ TEST(RunComputation, VoidComputationRunsInPlace) {
     QFuture<void> future = runComputation([&calls] { ++calls; }, 1);
     EXPECT_TRUE(future.isFinished());
     EXPECT_EQ(calls, 1);
+}
+
+
+// Long work runs on the application's own pool, never on Qt's global one,
+// which Qt Quick's renderer shares.
+TEST(RunComputation, LongWorkRunsOnTheApplicationsOwnPool) {
+    QSemaphore started;
+    QSemaphore release;
+    const int globalBefore = QThreadPool::globalInstance()->activeThreadCount();
+    QFuture<int> future = runComputation(
+        [&started, &release] {
+            started.release();
+            release.acquire();
+            return 7;
+        },
+        dx::base::kInPlaceComputationLimit + 1);
+    ASSERT_TRUE(started.tryAcquire(1, 10000)) << "the computation never started";
+    EXPECT_EQ(dx::base::computationPool().activeThreadCount(), 1);
+    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), globalBefore);
+    release.release();
+    EXPECT_EQ(dx::test::await(future), 7);
 }
 
 } // namespace
