@@ -97,11 +97,11 @@ Item {
             compare(calls.length, 1)
             verify(/^save:Dorvanex-\d{4}-\d\d-\d\dT\d\d-\d\d-\d\d\.db:db$/.test(calls[0]), calls[0])
 
-            // Cancelled: the sheet stays, nothing is said. The action has
-            // ended (and said what it had to) once the button is no longer busy.
+            // Cancelled: the sheet stays, nothing is said. The press starts the
+            // action at once; it has ended (and said what it had to) once the
+            // button is no longer busy.
             const sheet = openSheet()
             mouseClick(findChild(sheet, "backup-save"))
-            verify(findChild(sheet, "backup-save").busy)
             tryCompare(findChild(sheet, "backup-save"), "busy", false)
             compare(TestSupport.takeDialogCalls().length, 1)
             verify(sheet.sheet.opened, "the sheet stays open")

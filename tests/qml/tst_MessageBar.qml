@@ -100,9 +100,10 @@ Item {
                 tryVerify(() => barBox.opacity > 0, 2000, "the first message comes in")
                 Ui.showMessage("Tin thứ hai")
                 tryCompare(bar, "text", "Tin thứ hai", 2000)
-                tryCompare(barBox, "opacity", 1)
-                // Fully in: its own 2.2 s start now, whatever the first message had left.
-                verify(lifetime.running)
+                // Fully in (the enter animation has ended, not only come close
+                // to 1): its own 2.2 s start now, whatever the first message had left.
+                tryCompare(lifetime, "running", true)
+                compare(barBox.opacity, 1)
                 compare(lifetime.interval, 2200)
                 compare(starts[starts.length - 1], "Tin thứ hai @ 1")
                 verifyStaysUntilItsLifetimeEnds("Tin thứ hai")
@@ -119,8 +120,8 @@ Item {
                 Ui.showMessage("Mới 1")
                 Ui.showMessage("Mới 2")
                 tryCompare(bar, "text", "Mới 2", 2000)
-                tryCompare(barBox, "opacity", 1)
-                verify(lifetime.running)
+                tryCompare(lifetime, "running", true)
+                compare(barBox.opacity, 1)
                 compare(lifetime.interval, 2200)
                 compare(starts[starts.length - 1], "Mới 2 @ 1")
                 verifyStaysUntilItsLifetimeEnds("Mới 2")
@@ -131,8 +132,7 @@ Item {
 
         function test_clearNowRemovesAtOnce() {
             Ui.showMessage("Sẽ bị xóa")
-            tryCompare(barBox, "opacity", 1)
-            verify(lifetime.running)
+            tryCompare(lifetime, "running", true)
             Ui.clearMessageNow()
             compare(barBox.visible, false)
             compare(bar.text, "")

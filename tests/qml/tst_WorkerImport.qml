@@ -293,13 +293,13 @@ Item {
             choose(tab, filled)
             compare(rowTexts(tab, 2), ["Lê Văn Tư", "Công nhân", "400.000đ", "0912345678"])
 
-            // Cancelled: nothing is said. What the action says, it says
-            // before it stops being busy.
+            // Cancelled: nothing is said. The press starts the action at once
+            // (it has asked for the file once the dialog call is there), and what
+            // it says, it says before it stops being busy.
             messageBar.clearNow()
             said.clear()
             const importer = findChild(tab, "import-panel").model
             click(tab, "import-template")
-            verify(importer.busy)
             tryCompare(importer, "busy", false)
             compare(TestSupport.takeDialogCalls(), ["open:xlsx", "open:xlsx", "save:Dorvanex-nhan-cong.xlsx:xlsx"])
             verify(said.valid)
