@@ -102,6 +102,10 @@ Item {
         function waitForRows(count) {
             tryVerify(() => findChild(tab, "pay-select-all") !== null && findChild(tab, "pay-select-all").visible, 5000)
             tryVerify(() => findChild(tab, "pay-select-all").text.endsWith("/" + count + ")"), 5000)
+            // The rows may have just come: the list and its header place
+            // their parts when next polished, and presses go where they are.
+            verify(waitForItemPolished(findChild(tab, "pay-select-all").parent))
+            verify(waitForItemPolished(findChild(tab, "pay-list")))
         }
 
         // A part of the open period picker.
