@@ -84,6 +84,7 @@ Item {
 
     NumberAnimation {
         id: enterAnimation
+        objectName: "messageEnter"
         target: bar
         property: "opacity"
         to: 1
@@ -94,6 +95,7 @@ Item {
 
     NumberAnimation {
         id: exitAnimation
+        objectName: "messageExit"
         target: bar
         property: "opacity"
         to: 0
@@ -109,6 +111,7 @@ Item {
 
     Timer {
         id: lifetime
+        objectName: "messageLifetime"
         interval: host.messageDuration
         onTriggered: host.hideCurrent()
     }

@@ -106,13 +106,15 @@ Item {
             compare(calls.length, 1)
             verify(/^save:Dorvanex-\d{4}-\d\d-\d\dT\d\d-\d\d-\d\d\.db:db$/.test(calls[0]), calls[0])
 
-            // Cancelled: the sheet stays, nothing is said.
+            // Cancelled: the sheet stays, nothing is said. The press starts the
+            // action at once; it has ended (and said what it had to) once the
+            // button is no longer busy.
             const sheet = openSheet()
             mouseClick(findChild(sheet, "backup-save"))
             tryCompare(findChild(sheet, "backup-save"), "busy", false)
-            wait(100)
             compare(TestSupport.takeDialogCalls().length, 1)
-            verify(findChild(root, "backup-sheet") !== null)
+            verify(sheet.sheet.opened, "the sheet stays open")
+            compare(closedWith, undefined)
             verify(!findChild(sheet, "backup-message").visible)
             keyClick(Qt.Key_Escape)
             closed()

@@ -76,6 +76,8 @@ Item {
 
         function test_answers(data) {
             const dialog = ask([])
+            let gone = false
+            dialog.Component.destruction.connect(() => gone = true)
             if (data.how === "accept")
                 mouseClick(button(dialog, "confirmAccept"))
             else if (data.how === "cancel")
@@ -87,7 +89,7 @@ Item {
             tryCompare(answers, "length", 1)
             compare(answers[0], data.answer)
             // Exactly once, also after the dialog has gone.
-            wait(300)
+            tryVerify(() => gone, 3000, "the dialog is gone")
             compare(answers.length, 1)
         }
 

@@ -273,9 +273,11 @@ Item {
             let form = null
             tryVerify(() => (form = findChild(root, "site-form")) !== null)
             let sheetGone = false
+            let dashGone = false
             form.sheet.Component.destruction.connect(() => sheetGone = true)
+            dash.Component.destruction.connect(() => dashGone = true)
             dash.destroy()
-            wait(0)
+            tryVerify(() => dashGone, 3000, "the page is gone")
             findChild(form, "project-name").text = "Nhà xưởng"
             mouseClick(findChild(form, "save-project"))
             tryCompare(AppContext.sites, "count", 1)

@@ -73,13 +73,16 @@ Item {
 
         function test_dismissGivesUndefined(data) {
             const sheet = open(pickContent, {})
+            let gone = false
+            sheet.Component.destruction.connect(() => gone = true)
             if (data.tag === "barrier")
                 mouseClick(root, 20, 20)
             else
                 keyClick(Qt.Key_Escape)
             tryCompare(answers, "length", 1)
             compare(answers[0], undefined)
-            wait(300)
+            // Once, also after the sheet has gone.
+            tryVerify(() => gone, 3000, "the sheet is gone")
             compare(answers.length, 1)
         }
 

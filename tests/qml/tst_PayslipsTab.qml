@@ -46,6 +46,13 @@ Item {
         signalName: "openWorkers"
     }
 
+    // Every message the screens post.
+    SignalSpy {
+        id: said
+        target: AppContext.messages
+        signalName: "shown"
+    }
+
     TestCase {
         id: testCase
         name: "PayslipsTab"
@@ -104,6 +111,10 @@ Item {
         function waitForRows(count) {
             tryVerify(() => findChild(tab, "pay-select-all") !== null && findChild(tab, "pay-select-all").visible, 5000)
             tryVerify(() => findChild(tab, "pay-select-all").text.endsWith("/" + count + ")"), 5000)
+            // The rows may have just come: the list and its header place
+            // their parts when next polished, and presses go where they are.
+            verify(waitForItemPolished(findChild(tab, "pay-select-all").parent))
+            verify(waitForItemPolished(findChild(tab, "pay-list")))
         }
 
         // A part of the open period picker.
@@ -129,6 +140,20 @@ Item {
             const found = findChild(preview, name)
             verify(found, name)
             return found
+        }
+
+        // Presses an action of the preview and waits until it has ended: its
+        // buttons go off while it runs and come back after.
+        function pressAndWaitForTheEnd(button) {
+            let changes = 0
+            const count = () => ++changes
+            button.enabledChanged.connect(count)
+            try {
+                mouseClick(button)
+                tryVerify(() => changes >= 2 && button.enabled, 10000, "the action ran and ended")
+            } finally {
+                button.enabledChanged.disconnect(count)
+            }
         }
 
         function closePreview(preview) {
@@ -252,10 +277,11 @@ Item {
             compare(save.text, "Lưu PDF")
             compare(previewPart(preview, "print").text, "In")
             compare(previewPart(preview, "share").text, "Chia sẻ")
-            mouseClick(save)
-            tryCompare(save, "enabled", true)
+            said.clear()
+            pressAndWaitForTheEnd(save)
             compare(TestSupport.takeDialogCalls(), ["save:Phieu-luong-binh-" + monthStart + "-" + monthEnd + ".pdf:pdf"])
-            wait(100)
+            verify(said.valid)
+            compare(said.count, 0)
             compare(messageBar.text, "")
             verify(previewPart(preview, "print").enabled)
             verify(previewPart(preview, "share").enabled)
@@ -266,6 +292,7 @@ Item {
             TestSupport.answerSaveDialog(target)
             mouseClick(save)
             tryCompare(messageBar, "text", "Đã lưu tệp PDF.")
+            compare(said.count, 1)
             verify(TestSupport.fileExists(target))
             closePreview(preview)
         }
@@ -302,10 +329,11 @@ Item {
 
             messageBar.clearNow()
             TestSupport.setShareAvailable(true)
-            mouseClick(previewPart(preview, "share"))
-            tryCompare(previewPart(preview, "share"), "enabled", true)
+            said.clear()
+            pressAndWaitForTheEnd(previewPart(preview, "share"))
             compare(TestSupport.takeShareCalls().length, 1)
-            wait(100)
+            verify(said.valid)
+            compare(said.count, 0)
             compare(messageBar.text, "")
             closePreview(preview)
         }

@@ -68,6 +68,8 @@ Item {
 
         function test_closingOtherwiseGivesNull(data) {
             const dialog = open(new Date(1900, 0, 1), new Date(2025, 2, 5), new Date(2200, 11, 31))
+            let gone = false
+            dialog.Component.destruction.connect(() => gone = true)
             if (data.tag === "cancel")
                 mouseClick(part(dialog, "pickerCancel"))
             else if (data.tag === "escape")
@@ -76,7 +78,8 @@ Item {
                 mouseClick(root, 3, 3)
             tryCompare(answers, "length", 1)
             compare(answers[0], null)
-            wait(300)
+            // Once, also after the dialog has gone.
+            tryVerify(() => gone, 3000, "the dialog is gone")
             compare(answers.length, 1)
         }
 

@@ -96,7 +96,10 @@ Item {
                 compare(AppContext.sites.current.eveningWeight, data.stored)
             } else {
                 compare(findChild(form, "weight-2-error").text, "Từ 0 đến 100, tối đa 3 số lẻ")
-                wait(100)
+                // Refused before anything is written: the form is not saving,
+                // and the database (whose statements run in order) holds no site.
+                verify(!findChild(form, "save-project").busy)
+                compare(TestSupport.scalar("SELECT count(*) FROM projects"), 0)
                 compare(AppContext.sites.count, 0)
                 form.sheet.close()
             }

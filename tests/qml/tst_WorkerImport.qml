@@ -24,6 +24,13 @@ Item {
 
     MessageBar { id: messageBar }
 
+    // Every message the screens post.
+    SignalSpy {
+        id: said
+        target: AppContext.messages
+        signalName: "shown"
+    }
+
     Component {
         id: tabComponent
         WorkersTab { anchors.fill: parent; importMode: true; importPanel: Component { ImportPanel {} } }
@@ -295,12 +302,17 @@ Item {
             choose(tab, filled)
             compare(rowTexts(tab, 2), ["Lê Văn Tư", "Công nhân", "400.000đ", "0912345678"])
 
-            // Cancelled: nothing is said.
+            // Cancelled: nothing is said. The press starts the action at once
+            // (it has asked for the file once the dialog call is there), and what
+            // it says, it says before it stops being busy.
             messageBar.clearNow()
+            said.clear()
+            const importer = findChild(tab, "import-panel").model
             click(tab, "import-template")
-            tryCompare(findChild(tab, "import-panel").model, "busy", false)
+            tryCompare(importer, "busy", false)
             compare(TestSupport.takeDialogCalls(), ["open:xlsx", "open:xlsx", "save:Dorvanex-nhan-cong.xlsx:xlsx"])
-            wait(100)
+            verify(said.valid)
+            compare(said.count, 0)
             compare(messageBar.text, "")
         }
 

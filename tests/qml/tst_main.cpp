@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJSEngine>
+#include <QPointer>
 #include <QProcess>
 #include <QJsonObject>
 #include <QQmlEngine>
@@ -151,70 +152,49 @@ public:
             file.write(text.toUtf8());
     }
 
+    // The engine of the file that runs now (each file has its own); the
+    // failures below are thrown into it.
+    void setEngine(QQmlEngine* engine) { engine_ = engine; }
+
     // Runs SQL on the context's database and waits for it.
     // A failing statement fails the calling case (as a script error), not the run.
     Q_INVOKABLE void exec(const QString& sql) {
-        try {
-            context_->database().execute(sql).waitForFinished();
-        } catch (const std::exception& error) {
-            if (auto* engine = qjsEngine(this))
-                engine->throwError(QString::fromUtf8(error.what()));
-            else
-                qCritical("TestSupport.exec: %s", error.what());
-        }
+        guarded(QStringLiteral("TestSupport.exec(\"%1\")").arg(sql),
+                [&] { context_->database().execute(sql).waitForFinished(); });
     }
     // The first column of the first row of a query (undefined without a row).
     Q_INVOKABLE QVariant scalar(const QString& sql) {
-        try {
+        return guarded(QStringLiteral("TestSupport.scalar(\"%1\")").arg(sql), [&] {
             const auto rows = context_->database().query(sql).result();
             return rows.empty() || rows.front().size() == 0 ? QVariant() : rows.front().at(0);
-        } catch (const std::exception& error) {
-            if (auto* engine = qjsEngine(this))
-                engine->throwError(QString::fromUtf8(error.what()));
-            return {};
-        }
+        });
     }
     // A portable copy of the present data at path (replacing a file there).
     Q_INVOKABLE void makePortableCopy(const QString& path) {
-        QFile::remove(path);
-        dx::db::makePortableCopy(context_->database(), path).waitForFinished();
+        guarded(QStringLiteral("TestSupport.makePortableCopy(\"%1\")").arg(path), [&] {
+            QFile::remove(path);
+            dx::db::makePortableCopy(context_->database(), path).waitForFinished();
+        });
     }
     // Damages the context's database file ("random": random bytes, "cut": the
     // file cut to half its length) and lets every list read it again. Answers
     // the damaged file's digest.
     Q_INVOKABLE QString damageDatabase(const QString& kind) {
-        auto& db = context_->database();
-        db.runFileJob([kind](dx::db::FileJob& job) {
-              job.connection().query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-              job.closeConnection();
-              for (const char* suffix : {"-wal", "-shm"})
-                  QFile::remove(job.path() + QLatin1String(suffix));
-              QFile file(job.path());
-              if (kind == QLatin1String("cut")) {
-                  file.resize(file.size() / 2);
-              } else if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                  QByteArray bytes(64 * 1024, Qt::Uninitialized);
-                  quint32 x = 2463534242u;
-                  for (auto& b : bytes) {
-                      x ^= x << 13, x ^= x >> 17, x ^= x << 5;
-                      b = char(x & 0xff);
-                  }
-                  file.write(bytes);
-              }
-          }).waitForFinished();
-        db.announce(coreTables());
-        return fileDigest(db.filePath());
+        return guarded(QStringLiteral("TestSupport.damageDatabase(\"%1\")").arg(kind), [&] { return damage(kind); });
     }
     // Puts a new, empty database file in place of the present one.
     Q_INVOKABLE void resetDatabase() {
-        auto& db = context_->database();
-        db.runFileJob([](dx::db::FileJob& job) {
-              job.closeConnection();
-              for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-                  QFile::remove(job.path() + QLatin1String(suffix));
-          }).waitForFinished();
-        db.announce(coreTables());
+        guarded(QStringLiteral("TestSupport.resetDatabase()"), [&] {
+            auto& db = context_->database();
+            db.runFileJob([](dx::db::FileJob& job) {
+                  job.closeConnection();
+                  for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+                      QFile::remove(job.path() + QLatin1String(suffix));
+              }).waitForFinished();
+            db.announce(coreTables());
+        });
     }
+
     Q_INVOKABLE QString fileDigest(const QString& path) const {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
@@ -237,6 +217,51 @@ public:
     }
 
 private:
+    // Runs one step for the calling case. Whatever the step throws (a
+    // std::exception or anything else, straight or through a future) ends
+    // that case with a script error naming the step and the cause; it never
+    // leaves this object, which would end the whole program.
+    template <typename Step>
+    auto guarded(const QString& what, Step&& step) -> decltype(step()) {
+        try {
+            return step();
+        } catch (const std::exception& error) {
+            fail(what, QString::fromUtf8(error.what()));
+        } catch (...) {
+            fail(what, QStringLiteral("an exception that is not a std::exception"));
+        }
+        return decltype(step())();
+    }
+    void fail(const QString& what, const QString& cause) {
+        const QString message = QStringLiteral("%1 failed: %2").arg(what, cause);
+        if (engine_)
+            engine_->throwError(message);
+        else // only before a file's engine exists, where no case runs
+            qFatal("%s", qPrintable(message));
+    }
+    QString damage(const QString& kind) {
+        auto& db = context_->database();
+        db.runFileJob([kind](dx::db::FileJob& job) {
+              job.connection().query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+              job.closeConnection();
+              for (const char* suffix : {"-wal", "-shm"})
+                  QFile::remove(job.path() + QLatin1String(suffix));
+              QFile file(job.path());
+              if (kind == QLatin1String("cut")) {
+                  file.resize(file.size() / 2);
+              } else if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                  QByteArray bytes(64 * 1024, Qt::Uninitialized);
+                  quint32 x = 2463534242u;
+                  for (auto& b : bytes) {
+                      x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+                      b = char(x & 0xff);
+                  }
+                  file.write(bytes);
+              }
+          }).waitForFinished();
+        db.announce(coreTables());
+        return fileDigest(db.filePath());
+    }
     static QSet<QString> coreTables() {
         return {QStringLiteral("projects"), QStringLiteral("workers"), QStringLiteral("attendance_logs"),
                 QStringLiteral("adjustments")};
@@ -250,6 +275,7 @@ private:
     QString phoneText_;
     QTemporaryDir scratch_;
     std::unique_ptr<dx::test::HoldThreadPool> heldPool_;
+    QPointer<QQmlEngine> engine_;
 };
 
 class Setup : public QObject {
@@ -269,6 +295,7 @@ public slots:
             dx::ui::AppContext::setInstance(context_.get());
             support_ = std::make_unique<TestSupport>(context_.get(), dialogs_, share_, printing_, networks_);
         }
+        support_->setEngine(engine);
         qmlRegisterSingletonInstance("Dorvanex.TestSupport", 1, 0, "TestSupport", support_.get());
     }
 
