@@ -1,14 +1,16 @@
 # The suites that run on both platforms: on Linux under CTest, on Windows
-# cross-built and run under Wine (tests/windows).
+# cross-built and run under Wine (tests/windows). The test files sit in the
+# folders of lib/ that they test (base/, db/, domain/, features/, …); a suite
+# gathers what one program links.
 
-dx_gtest(app_tests app/formatting_test.cpp app/amount_parser_test.cpp app/app_start_test.cpp
-  app/site_worker_rules_test.cpp app/home_dashboard_test.cpp app/network_preselection_test.cpp
-  app/backup_sheet_test.cpp)
+dx_gtest(app_tests base/formatting_test.cpp base/amount_parser_test.cpp app/app_start_test.cpp
+  domain/site_worker_rules_test.cpp features/home_dashboard_test.cpp features/network_preselection_test.cpp
+  features/backup_sheet_test.cpp)
 target_link_libraries(app_tests PRIVATE dx_app dx_sites dx_workers Qt6::Test)
 
 # The spreadsheet reader and the worker import, over workbooks that openpyxl writes.
-dx_gtest(import_tests import/xlsx_reader_test.cpp import/worker_import_test.cpp import/import_template_test.cpp
-  import/import_panel_test.cpp)
+dx_gtest(import_tests xlsx/xlsx_reader_test.cpp domain/worker_import_test.cpp domain/import_template_test.cpp
+  features/import_panel_test.cpp)
 target_link_libraries(import_tests PRIVATE dx_app dx_xlsx Qt6::Test)
 target_compile_definitions(import_tests PRIVATE DX_TEST_SUPPORT="${CMAKE_CURRENT_SOURCE_DIR}/support")
 
@@ -40,22 +42,22 @@ target_link_libraries(sync_lan_tests PRIVATE dx_sync)
 dx_gtest(sync_session_tests sync/sync_session_test.cpp)
 target_link_libraries(sync_session_tests PRIVATE dx_sync)
 
-dx_gtest(attendance_tests attendance/attendance_test.cpp attendance/day_screen_test.cpp)
+dx_gtest(attendance_tests domain/attendance_test.cpp features/day_screen_test.cpp)
 target_link_libraries(attendance_tests PRIVATE dx_attendance_day Qt6::Test)
 
-dx_gtest(payroll_tests payroll/wage_test.cpp payroll/period_summary_test.cpp payroll/site_month_summary_test.cpp)
+dx_gtest(payroll_tests domain/wage_test.cpp domain/period_summary_test.cpp domain/site_month_summary_test.cpp)
 target_link_libraries(payroll_tests PRIVATE dx_payroll dx_ui Qt6::Test)
 
-dx_gtest(money_tests attendance/money_test.cpp)
+dx_gtest(money_tests features/money_test.cpp)
 target_link_libraries(money_tests PRIVATE dx_money_items dx_money dx_app Qt6::Test)
 
 # The payslip PDF, read back with poppler-utils; painting text needs a
 # QGuiApplication, so these have their own main.
-dx_gtest_own_main(payslip_tests payroll/payslip_document_test.cpp payroll/page_render_test.cpp
-  payroll/gui_test_main.cpp)
+dx_gtest_own_main(payslip_tests domain/payslip_document_test.cpp domain/page_render_test.cpp
+  domain/gui_test_main.cpp)
 target_link_libraries(payslip_tests PRIVATE dx_payroll)
 
-dx_gtest(ui_tests ui/sites_state_test.cpp ui/run_computation_test.cpp ui/work_folder_test.cpp ui/initials_test.cpp
+dx_gtest(ui_tests ui/sites_state_test.cpp base/run_computation_test.cpp platform/work_folder_test.cpp ui/initials_test.cpp
   ui/file_routines_test.cpp)
 target_link_libraries(ui_tests PRIVATE dx_ui Qt6::Test)
 
