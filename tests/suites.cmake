@@ -56,7 +56,7 @@ dx_gtest_own_main(payslip_tests payroll/payslip_document_test.cpp payroll/page_r
 target_link_libraries(payslip_tests PRIVATE dx_payroll)
 
 dx_gtest(ui_tests ui/sites_state_test.cpp ui/run_computation_test.cpp ui/work_folder_test.cpp ui/initials_test.cpp
-  ui/file_routines_test.cpp)
+  ui/file_routines_test.cpp ui/screen_action_test.cpp)
 target_link_libraries(ui_tests PRIVATE dx_ui Qt6::Test)
 
 # The real secure store: on Linux inside a private keyring (tests/CMakeLists.txt
