@@ -1,5 +1,6 @@
 // The backup sheet's questions: a sheet that goes while it asks ends the
-// waiting action, which removes its work folder.
+// waiting action, which removes its work folder and touches nothing of the
+// sheet afterwards.
 #include "features/backup_sheet/backup_sheet_model.h"
 #include "fake_platform.h"
 #include "test_support.h"
@@ -25,7 +26,7 @@ protected:
         }
         context = std::make_unique<ui::AppContext>(ui::AppContext::Overrides{
             std::make_shared<platform::FilePreferencesStore>(dir.filePath("p.json")), std::nullopt,
-            dir.filePath("dorvanex.db"), {}, std::make_shared<test::FakeFileDialogs>(),
+            dir.filePath("dorvanex.db"), {}, dialogs,
             std::make_shared<test::FakeShareService>()});
         ui::AppContext::setInstance(context.get());
         sheet = std::make_unique<backup_sheet::BackupSheetModel>();
@@ -42,6 +43,7 @@ protected:
 
     QTemporaryDir dir;
     QTemporaryDir tmp;
+    std::shared_ptr<test::FakeFileDialogs> dialogs = std::make_shared<test::FakeFileDialogs>();
     static constexpr const char* kTemporaryFolderVariables[] = {"TMPDIR", "TMP", "TEMP"};
     std::vector<QByteArray> saved;
     std::unique_ptr<ui::AppContext> context;
@@ -71,4 +73,13 @@ TEST_F(BackupSheet, ANoEndsTheActionAndRemovesItsWorkFolder) {
     EXPECT_TRUE(workFolders().isEmpty());
     EXPECT_EQ(finished.size(), 0);
     EXPECT_EQ(sheet->message(), QString());
+}
+
+TEST_F(BackupSheet, ASheetThatGoesWhileARestoreStartsOpensNoDialogAndRemovesItsWorkFolder) {
+    sheet->restoreFromFile();
+    ASSERT_TRUE(sheet->busy());
+    sheet.reset();
+    test::settle();
+    EXPECT_TRUE(test::waitUntil([&] { return workFolders().isEmpty(); })) << workFolders().join(u' ').toStdString();
+    EXPECT_EQ(dialogs->calls, QStringList());
 }

@@ -3,6 +3,8 @@
 #include "test_support.h"
 #include "workbooks.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -105,6 +107,28 @@ TEST_F(ImportPanel, HoldsTheSyncControllerWhileBusyAndWhileAResultWaits) {
     EXPECT_TRUE(blocked());
     panel.reset();
     EXPECT_FALSE(blocked());
+}
+
+// The chosen file is read away from the UI thread; what it cannot read is
+// refused with the file's own text, and the file's name stays shown.
+TEST_F(ImportPanel, AFileTooLargeOrGoneIsRefusedWithItsText) {
+    QFile large(dir.filePath("lon.xlsx"));
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(large.resize(kImportFileLimit + 1));
+    large.close();
+    struct Case {
+        QString path;
+        QString text;
+    };
+    const Case cases[] = {{large.fileName(), kFileTooLargeText}, {dir.filePath("mat.xlsx"), kUnreadableText}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        choose(c.path);
+        EXPECT_FALSE(panel->hasResult());
+        EXPECT_EQ(panel->fileName(), QFileInfo(c.path).fileName());
+        EXPECT_EQ(panel->errorText(), c.text);
+        EXPECT_FALSE(blocked());
+    }
 }
 
 TEST_F(ImportPanel, AFailedAddKeepsTheResultTheHoldAndTheWorkers) {

@@ -147,7 +147,7 @@ void DayScreenModel::rebuild() {
         activeIndex_.emplace(w.id, active_.size());
         active_.push_back(w);
     }
-    const bool keep = loadedKey_ == key && buffer_ && (buffer_->dirty() || saving_);
+    const bool keep = loadedKey_ == key && buffer_ && (buffer_->dirty() || action_.busy());
     if (!keep) {
         if (loadedKey_ != key || !buffer_) {
             searchText_.clear();
@@ -238,7 +238,7 @@ void DayScreenModel::emitRowChanged(qint64 workerId) {
 }
 
 void DayScreenModel::toggleShift(qint64 workerId, int shift) {
-    if (saving_ || !buffer_)
+    if (action_.busy() || !buffer_)
         return;
     const AttendanceMark* mark = buffer_->mark(workerId);
     if (!mark)
@@ -250,7 +250,7 @@ void DayScreenModel::toggleShift(qint64 workerId, int shift) {
 }
 
 void DayScreenModel::setNote(qint64 workerId, const QString& note) {
-    if (saving_ || !buffer_)
+    if (action_.busy() || !buffer_)
         return;
     const AttendanceMark* mark = buffer_->mark(workerId);
     if (!mark)
@@ -271,7 +271,7 @@ QString DayScreenModel::fullNameOf(qint64 workerId) const {
 }
 
 void DayScreenModel::markAll() {
-    if (saving_ || !buffer_)
+    if (action_.busy() || !buffer_)
         return;
     hold(true);
     buffer_->markAllDaytime();
@@ -282,15 +282,14 @@ void DayScreenModel::markAll() {
 }
 
 DayScreenModel::Leave DayScreenModel::leaveState() const {
-    if (saving_)
+    if (action_.busy())
         return Leave::Refuse;
     return buffer_ && buffer_->dirty() ? Leave::Ask : Leave::Go;
 }
 
 void DayScreenModel::discardChanges() { hold(false); }
 
-void DayScreenModel::setSaving(bool on) {
-    saving_ = on;
+void DayScreenModel::savingChanged() {
     if (!shown_.empty())
         emit dataChanged(index(0), index(int(shown_.size()) - 1), {EditableRole});
     emit stateChanged();
@@ -300,40 +299,30 @@ void DayScreenModel::save(const QJSValue& done) {
     [](QPointer<DayScreenModel> self, QJSValue done) -> QCoro::Task<> {
         auto saving = self->saveDay();
         const bool ok = co_await saving;
-        if (done.isCallable())
+        // The screen's callback goes with the screen.
+        if (self && done.isCallable())
             done.call({QJSValue(ok)});
     }(this, done);
 }
 
 QCoro::Task<bool> DayScreenModel::saveDay() {
-    if (saving_ || !buffer_ || !loadedKey_ || buffer_->empty())
+    if (action_.busy() || !buffer_ || !loadedKey_ || buffer_->empty())
         co_return false;
     QPointer<DayScreenModel> self(this);
     const attendance::DayKey key = *loadedKey_;
-    setSaving(true);
-    QPointer<ui::MessageHub> messages(context_->messages());
-    try {
-        auto writing = context_->attendance().upsertDay(key.siteId, key.date, buffer_->marks());
+    auto running = action_.run([this, key](ui::ScreenAction& act) -> QCoro::Task<> {
+        auto writing = act.wait(context_->attendance().upsertDay(key.siteId, key.date, buffer_->marks()));
         co_await writing;
-    } catch (...) {
-        if (self) {
-            if (messages)
-                messages->show(base::errorText(std::current_exception()));
-            setSaving(false);
-            rebuild();
-        }
-        co_return false;
-    }
-    if (self) {
         buffer_->markSaved();
         awaitingRows_ = day_ && day_->running();
         hold(false);
-        if (messages)
+        if (auto* messages = context_->messages())
             messages->show(QStringLiteral("Đã lưu chấm công ngày ") + base::shortDate(key.date) + QStringLiteral("."));
-        setSaving(false);
+    });
+    const bool written = co_await running;
+    if (self)
         rebuild();
-    }
-    co_return true;
+    co_return written;
 }
 
 void DayScreenModel::clearDay(const QString& dateKey, qint64 siteId) {
@@ -343,35 +332,24 @@ void DayScreenModel::clearDay(const QString& dateKey, qint64 siteId) {
 }
 
 QCoro::Task<bool> DayScreenModel::clearStoredDay(attendance::DayKey key) {
-    if (saving_)
+    if (action_.busy())
         co_return false;
     QPointer<DayScreenModel> self(this);
-    setSaving(true);
-    QPointer<ui::MessageHub> messages(context_->messages());
-    try {
-        auto deleting = context_->attendance().deleteDay(key.siteId, key.date);
+    auto running = action_.run([this, key](ui::ScreenAction& act) -> QCoro::Task<> {
+        auto deleting = act.wait(context_->attendance().deleteDay(key.siteId, key.date));
         co_await deleting;
-    } catch (...) {
-        if (self) {
-            if (messages)
-                messages->show(base::errorText(std::current_exception()));
-            setSaving(false);
-            rebuild();
-        }
-        co_return false;
-    }
-    if (self) {
         context_->dayAttendance(key)->invalidate();
         hold(false);
         loadedKey_.reset();
         buffer_.reset();
         awaitingRows_ = day_ && day_->running();
-        if (messages)
+        if (auto* messages = context_->messages())
             messages->show(QStringLiteral("Đã bỏ chấm ngày ") + base::shortDate(key.date) + QStringLiteral("."));
-        setSaving(false);
+    });
+    const bool cleared = co_await running;
+    if (self)
         rebuild();
-    }
-    co_return true;
+    co_return cleared;
 }
 
 void DayScreenModel::retry() {
@@ -415,7 +393,7 @@ QVariant DayScreenModel::data(const QModelIndex& index, int role) const {
             return base::errorText(std::current_exception());
         }
     }
-    case EditableRole: return covered != nullptr && !saving_;
+    case EditableRole: return covered != nullptr && !action_.busy();
     }
     return {};
 }

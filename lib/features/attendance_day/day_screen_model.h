@@ -8,6 +8,7 @@
 // replaced by a rebuild: rows that change underneath (a sync, another
 // screen) do not overwrite unsaved marks.
 #include "ui/app_context.h"
+#include "ui/screen_action.h"
 #include "features/attendance_day/day_edit_buffer.h"
 
 #include <QAbstractListModel>
@@ -96,7 +97,7 @@ public:
     int eveningCount() const { return counts_.evening; }
     int presentCount() const { return counts_.present; }
     bool dirty() const { return buffer_ && buffer_->dirty(); }
-    bool saving() const { return saving_; }
+    bool saving() const { return action_.busy(); }
     bool hasStoredRows() const;
 
     // shortDate of the loaded day (for the leave question), empty when none.
@@ -141,7 +142,8 @@ private:
     void watch(const attendance::DayKey& key);
     void refilter();
     void emitRowChanged(qint64 workerId);
-    void setSaving(bool on);
+    // Saving began or ended: the cards' editability and the state change.
+    void savingChanged();
     void hold(bool on);
     const db::SiteRecord* site() const;
     const db::WorkerRecord* worker(qint64 id) const;
@@ -161,7 +163,6 @@ private:
     QDate shownDate_;
     QString searchText_;
     int dayVersion_ = 0;
-    bool saving_ = false;
     bool holding_ = false;
     // A save or clear finished before the day's rows were read again: the
     // shown state waits for them instead of flashing the old rows.
@@ -171,6 +172,8 @@ private:
     std::vector<qint64> shown_;
     std::unordered_map<qint64, int> shownRow_;
     DayEditBuffer::Counts counts_;
+    // Saving and clearing, one at a time; a failure shows in the Message bar.
+    ui::ScreenAction action_{this, [this] { savingChanged(); }, context_->messages()};
 };
 
 } // namespace dx::attendance_day

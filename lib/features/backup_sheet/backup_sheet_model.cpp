@@ -5,6 +5,7 @@
 #include "platform/work_folder.h"
 #include "db/backup.h"
 #include "base/errors.h"
+#include "base/run_computation.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,16 @@
 #include <qcoro/qcorofuture.h>
 
 namespace dx::backup_sheet {
+
+namespace {
+
+// Work on files goes to the thread pool, whatever its size.
+template <class F>
+auto inBackground(F work) {
+    return base::runComputation(std::move(work), base::kInPlaceComputationLimit + 1);
+}
+
+} // namespace
 
 BackupSheetModel::BackupSheetModel(QObject* parent) : QObject(parent), context_(ui::AppContext::instance()) {
     checkKeptCopies();
@@ -28,21 +39,23 @@ QCoro::Task<> BackupSheetModel::checkKeptCopies() {
     QPointer<BackupSheetModel> self(this);
     try {
         auto& db = context_->database();
-        // The file name is known once the database has been opened, also
-        // when the file turns out to be damaged (its kept copies matter most then).
-        try {
-            auto opening = db.query(QStringLiteral("SELECT 1"));
-            co_await opening;
-        } catch (const db::DamagedDatabaseError&) {
-        }
+        // The copies lie beside the file, which is not opened for this: its
+        // kept copies matter most when it turns out to be damaged.
+        auto looking = db.runFileJob([&db](db::FileJob&) {
+            std::pair<QString, QString> kept;
+            if (QFileInfo::exists(db::prePairingFile(db)))
+                kept.first = db::prePairingFile(db);
+            if (QFileInfo::exists(db::preRestoreFile(db)))
+                kept.second = db::preRestoreFile(db);
+            return kept;
+        });
+        const std::pair<QString, QString> kept = co_await looking;
         if (!self)
             co_return;
-        const QString prePairing = db::prePairingFile(db);
-        const QString preRestore = db::preRestoreFile(db);
-        if (QFileInfo::exists(prePairing))
-            prePairingCopy_ = prePairing;
-        if (QFileInfo::exists(preRestore))
-            preRestoreCopy_ = preRestore;
+        if (!kept.first.isEmpty())
+            prePairingCopy_ = kept.first;
+        if (!kept.second.isEmpty())
+            preRestoreCopy_ = kept.second;
         emit stateChanged();
     } catch (...) {
         if (self)
@@ -51,62 +64,66 @@ QCoro::Task<> BackupSheetModel::checkKeptCopies() {
 }
 
 QCoro::Task<> BackupSheetModel::runAction(Action action) {
-    if (busy_)
+    if (action_.busy())
         co_return;
-    QPointer<BackupSheetModel> self(this);
-    busy_ = true;
     message_.clear();
-    emit stateChanged();
-    QString folder;
-    try {
-        folder = platform::createWorkFolder(QDir::tempPath());
-        auto running = action(folder);
-        co_await running;
-    } catch (...) {
-        if (self)
-            message_ = base::errorText(std::current_exception());
-    }
-    if (self) {
-        busy_ = false;
-        emit stateChanged();
-    }
-    if (!folder.isEmpty() && QFileInfo::exists(folder))
-        QDir(folder).removeRecursively();
+    auto running = action_.run([action = std::move(action)](ui::ScreenAction& act) -> QCoro::Task<> {
+        // Made and filled by the worker; removed whatever happened, also
+        // once the sheet has gone, before the action ends.
+        auto folder = std::make_shared<QString>();
+        std::exception_ptr ending;
+        try {
+            auto making = act.wait(inBackground([folder] { *folder = platform::createWorkFolder(QDir::tempPath()); }));
+            co_await making;
+            auto acting = action(act, *folder);
+            co_await acting;
+        } catch (...) {
+            // A failure, or the sheet having gone: passed on below.
+            ending = std::current_exception();
+        }
+        if (!folder->isEmpty()) {
+            auto removing = inBackground([path = *folder] {
+                if (QFileInfo::exists(path))
+                    QDir(path).removeRecursively();
+            });
+            co_await removing;
+        }
+        if (ending)
+            std::rethrow_exception(ending);
+    });
+    co_await running;
 }
 
-QCoro::Task<bool> BackupSheetModel::confirm(QString title, QString text, QString confirmLabel, bool destructive) {
-    QPointer<BackupSheetModel> self(this);
-    auto answered = answer_.ask();
-    emit confirmationRequested(title, text, confirmLabel, destructive);
-    const bool confirmed = co_await answered;
-    co_return self && confirmed;
+QCoro::Task<bool> BackupSheetModel::confirm(ui::ScreenAction& action, QString title, QString text,
+                                            QString confirmLabel, bool destructive) {
+    return action.confirm(
+        [this, title, text, confirmLabel, destructive] { emit confirmationRequested(title, text, confirmLabel, destructive); });
 }
 
 void BackupSheetModel::saveCopy() {
-    runAction([this, self = QPointer<BackupSheetModel>(this)](QString folder) -> QCoro::Task<> {
-        auto making = db::makeDatedCopy(context_->database(), folder);
+    runAction([this](ui::ScreenAction& act, QString folder) -> QCoro::Task<> {
+        auto making = act.wait(db::makeDatedCopy(context_->database(), folder));
         const QString copy = co_await making;
-        if (!self)
-            co_return;
-        QFile file(copy);
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error("Cannot read the copy");
-        const QByteArray bytes = file.readAll();
-        auto saving = ui::saveFile(context_->fileDialogs(), bytes, QFileInfo(copy).fileName());
+        auto reading = act.wait(inBackground([copy] {
+            QFile file(copy);
+            if (!file.open(QIODevice::ReadOnly))
+                throw std::runtime_error("Cannot read the copy");
+            return file.readAll();
+        }));
+        const QByteArray bytes = co_await reading;
+        auto saving = act.wait(ui::saveFile(context_->fileDialogs(), bytes, QFileInfo(copy).fileName()));
         const bool saved = co_await saving;
-        if (saved && self)
+        if (saved)
             emit finished(QStringLiteral("Đã lưu bản sao dữ liệu."));
     });
 }
 
 void BackupSheetModel::shareCopy() {
-    runAction([this, self = QPointer<BackupSheetModel>(this)](QString folder) -> QCoro::Task<> {
-        auto making = db::makeDatedCopy(context_->database(), folder);
+    runAction([this](ui::ScreenAction& act, QString folder) -> QCoro::Task<> {
+        auto making = act.wait(db::makeDatedCopy(context_->database(), folder));
         const QString copy = co_await making;
-        if (!self)
-            co_return;
-        auto sharing = context_->share().shareFile(copy, QStringLiteral("application/octet-stream"),
-                                                   QStringLiteral("Bản sao lưu Dorvanex"));
+        auto sharing = act.wait(context_->share().shareFile(copy, QStringLiteral("application/octet-stream"),
+                                                            QStringLiteral("Bản sao lưu Dorvanex")));
         const bool shared = co_await sharing;
         if (!shared)
             throw base::StateError(QStringLiteral("Hãy lưu tệp sao lưu vào máy để chia sẻ."));
@@ -114,42 +131,41 @@ void BackupSheetModel::shareCopy() {
 }
 
 void BackupSheetModel::restoreFromFile() {
-    runAction([this](QString folder) { return restore(folder, std::nullopt); });
+    runAction([this](ui::ScreenAction& act, QString folder) { return restore(act, folder, std::nullopt); });
 }
 
 void BackupSheetModel::undoLastRestore() {
     const QString copy = preRestoreCopy_;
-    runAction([this, copy](QString folder) { return restore(folder, copy); });
+    runAction([this, copy](ui::ScreenAction& act, QString folder) { return restore(act, folder, copy); });
 }
 
 void BackupSheetModel::usePrePairingCopy() {
     const QString copy = prePairingCopy_;
-    runAction([this, copy](QString folder) { return restore(folder, copy); });
+    runAction([this, copy](ui::ScreenAction& act, QString folder) { return restore(act, folder, copy); });
 }
 
-QCoro::Task<> BackupSheetModel::restore(QString folder, std::optional<QString> given) {
-    QPointer<BackupSheetModel> self(this);
+QCoro::Task<> BackupSheetModel::restore(ui::ScreenAction& act, QString folder, std::optional<QString> given) {
     auto& db = context_->database();
-    auto checking = db::requireUnpaired(db);
+    auto checking = act.wait(db::requireUnpaired(db));
     co_await checking;
     const QString working = QDir(folder).filePath(QStringLiteral("nhap.db"));
     QString source;
     if (given) {
         source = *given;
     } else {
-        auto choosing = ui::chooseFile(context_->fileDialogs(), QStringLiteral("db"));
+        auto choosing = act.wait(ui::chooseFile(context_->fileDialogs(), QStringLiteral("db")));
         const std::optional<QString> chosen = co_await choosing;
         if (!chosen)
             co_return;
         source = *chosen;
     }
-    if (!QFile::copy(source, working))
+    auto copying = act.wait(inBackground([source, working] { return QFile::copy(source, working); }));
+    const bool copied = co_await copying;
+    if (!copied)
         throw base::StateError(QStringLiteral("Không đọc được tệp sao lưu SQLite của Dorvanex."));
 
-    auto validating = db::validateCopy(db, working);
+    auto validating = act.wait(db::validateCopy(db, working));
     const db::CopyCounts counts = co_await validating;
-    if (!self)
-        co_return;
     const QString text = QStringLiteral("Bản sao có %1 công trình, %2 nhân công, %3 bản ghi chấm công và %4 khoản tiền.\n\n"
                                         "Toàn bộ dữ liệu hiện tại sẽ được thay thế. Dorvanex giữ một bản trước khi khôi "
                                         "phục trên máy này.")
@@ -157,15 +173,13 @@ QCoro::Task<> BackupSheetModel::restore(QString folder, std::optional<QString> g
                              .arg(counts.workers)
                              .arg(counts.attendanceRows)
                              .arg(counts.moneyItems);
-    auto asking = confirm(QStringLiteral("Thay dữ liệu hiện tại?"), text, QStringLiteral("Khôi phục"), true);
+    auto asking = confirm(act, QStringLiteral("Thay dữ liệu hiện tại?"), text, QStringLiteral("Khôi phục"), true);
     const bool confirmed = co_await asking;
-    if (!confirmed || !self)
+    if (!confirmed)
         co_return;
 
-    auto replacing = db::replaceWithCopy(db, working);
+    auto replacing = act.wait(db::replaceWithCopy(db, working));
     const db::Replaced replaced = co_await replacing;
-    if (!self)
-        co_return;
     context_->sitesState()->select(std::optional<qint64>());
     const QString& kept = replaced.oldData;
     if (replaced.damagedFileSetAside) {
@@ -187,18 +201,17 @@ QCoro::Task<> BackupSheetModel::restore(QString folder, std::optional<QString> g
 }
 
 void BackupSheetModel::compact() {
-    runAction([this, self = QPointer<BackupSheetModel>(this)](QString) -> QCoro::Task<> {
-        auto asking = confirm(QStringLiteral("Thu gọn cơ sở dữ liệu?"),
+    runAction([this](ui::ScreenAction& act, QString) -> QCoro::Task<> {
+        auto asking = confirm(act, QStringLiteral("Thu gọn cơ sở dữ liệu?"),
                               QStringLiteral("Thu hồi dung lượng trống sau khi xóa dữ liệu lớn. Thao tác cần dung lượng "
                                              "tạm và có thể mất vài phút. Hãy giữ ứng dụng mở."),
                               QStringLiteral("Thu gọn"), false);
         const bool confirmed = co_await asking;
-        if (!confirmed || !self)
+        if (!confirmed)
             co_return;
-        auto compacting = db::compactDatabase(context_->database());
+        auto compacting = act.wait(db::compactDatabase(context_->database()));
         co_await compacting;
-        if (self)
-            emit finished(QStringLiteral("Đã thu gọn cơ sở dữ liệu."));
+        emit finished(QStringLiteral("Đã thu gọn cơ sở dữ liệu."));
     });
 }
 

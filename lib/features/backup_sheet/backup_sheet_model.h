@@ -7,7 +7,7 @@
 // whatever happened. Once the sheet has gone, an action still finishes but
 // touches nothing of it.
 #include "ui/app_context.h"
-#include "base/pending_answer.h"
+#include "ui/screen_action.h"
 
 #include <QObject>
 #include <QQmlEngine>
@@ -28,10 +28,11 @@ class BackupSheetModel : public QObject {
 public:
     explicit BackupSheetModel(QObject* parent = nullptr);
     // An open question is answered "no", so its action ends (and its folder goes).
-    ~BackupSheetModel() override { answer_.give(false); }
+    ~BackupSheetModel() override = default;
 
-    bool busy() const { return busy_; }
-    QString message() const { return message_; }
+    bool busy() const { return action_.busy(); }
+    // The last action's failure, or else the last text set for the sheet.
+    QString message() const { return action_.errorText().isEmpty() ? message_ : action_.errorText(); }
     QString preRestoreCopy() const { return preRestoreCopy_; }
     QString prePairingCopy() const { return prePairingCopy_; }
 
@@ -42,7 +43,7 @@ public:
     Q_INVOKABLE void usePrePairingCopy();
     Q_INVOKABLE void compact();
     // The answer to the last confirmationRequested.
-    Q_INVOKABLE void answerConfirmation(bool confirmed) { answer_.give(confirmed); }
+    Q_INVOKABLE void answerConfirmation(bool confirmed) { action_.answer(confirmed); }
 
     // The kept copies' check, run once when the sheet is first shown.
     QCoro::Task<> checkKeptCopies();
@@ -55,19 +56,19 @@ signals:
     void confirmationRequested(const QString& title, const QString& text, const QString& confirmLabel, bool destructive);
 
 private:
-    using Action = std::function<QCoro::Task<>(QString workFolder)>;
+    using Action = std::function<QCoro::Task<>(ui::ScreenAction& action, QString workFolder)>;
     // Busy, a work folder, the action, its failure as the message, the folder deleted.
     QCoro::Task<> runAction(Action action);
-    QCoro::Task<bool> confirm(QString title, QString text, QString confirmLabel, bool destructive);
-    QCoro::Task<> restore(QString workFolder, std::optional<QString> given);
+    QCoro::Task<bool> confirm(ui::ScreenAction& action, QString title, QString text, QString confirmLabel,
+                              bool destructive);
+    QCoro::Task<> restore(ui::ScreenAction& action, QString workFolder, std::optional<QString> given);
     void setMessage(const QString& text);
 
     ui::AppContext* context_;
-    bool busy_ = false;
     QString message_;
     QString preRestoreCopy_;
     QString prePairingCopy_;
-    base::PendingAnswer answer_;
+    ui::ScreenAction action_{this, [this] { emit stateChanged(); }};
 };
 
 } // namespace dx::backup_sheet

@@ -20,8 +20,8 @@ ImportPanelModel::ImportPanelModel(QObject* parent)
     : QObject(parent), context_(ui::AppContext::instance()), sync_(context_->syncController()) {}
 
 ImportPanelModel::~ImportPanelModel() {
-    // An open question is answered no; its action ends without touching the panel.
-    answer_.give(false);
+    // An open question is answered no as the action goes; its body ends
+    // without touching the panel.
     if (sync_)
         sync_->setHold(this, false);
 }
@@ -67,116 +67,84 @@ void ImportPanelModel::previousPage() {
     emit stateChanged();
 }
 
-QCoro::Task<> ImportPanelModel::runAction(Action action) {
-    if (busy_)
-        co_return;
-    QPointer<ImportPanelModel> self(this);
+void ImportPanelModel::actionChanged() {
     if (sync_)
-        sync_->setHold(this, true);
-    busy_ = true;
-    errorText_.clear();
+        sync_->setHold(this, action_.busy() || result_.has_value());
     emit stateChanged();
-    try {
-        auto running = action();
-        co_await running;
-    } catch (...) {
-        if (self)
-            errorText_ = base::errorText(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    if (sync_)
-        sync_->setHold(this, result_.has_value());
-    busy_ = false;
-    emit stateChanged();
-}
-
-QCoro::Task<bool> ImportPanelModel::confirm(QString title, QString text, QString confirmLabel) {
-    QPointer<ImportPanelModel> self(this);
-    auto answered = answer_.ask();
-    emit confirmationRequested(title, text, confirmLabel);
-    const bool confirmed = co_await answered;
-    co_return self && confirmed;
 }
 
 void ImportPanelModel::chooseFile() {
-    runAction([this] { return readChosenFile(); });
+    action_.run([this](ui::ScreenAction& act) { return readChosenFile(act); });
 }
 
 void ImportPanelModel::saveTemplate() {
-    runAction([this] { return buildAndSaveTemplate(); });
+    action_.run([this](ui::ScreenAction& act) { return buildAndSaveTemplate(act); });
 }
 
 void ImportPanelModel::addRows() {
-    runAction([this] { return addValidRows(); });
+    action_.run([this](ui::ScreenAction& act) { return addValidRows(act); });
 }
 
-QCoro::Task<> ImportPanelModel::readChosenFile() {
-    QPointer<ImportPanelModel> self(this);
-    auto choosing = ui::chooseFile(context_->fileDialogs(), QStringLiteral("xlsx"));
+QCoro::Task<> ImportPanelModel::readChosenFile(ui::ScreenAction& act) {
+    auto choosing = act.wait(ui::chooseFile(context_->fileDialogs(), QStringLiteral("xlsx")));
     const std::optional<QString> chosen = co_await choosing;
-    if (!chosen || !self)
+    if (!chosen)
         co_return;
     result_.reset();
     fileName_ = QFileInfo(*chosen).fileName();
     page_ = 0;
     emit stateChanged();
 
-    const QFileInfo info(*chosen);
-    if (info.exists() && info.size() > worker_import::kImportFileLimit)
-        throw base::FormatError(worker_import::kFileTooLargeText);
-    QFile file(*chosen);
-    if (!file.open(QIODevice::ReadOnly))
-        throw base::FormatError(worker_import::kUnreadableText);
-    // One byte past the limit is enough to know the file is too large.
-    const QByteArray bytes = file.read(worker_import::kImportFileLimit + 1);
-    file.close();
-
     // Always on the thread pool: even a small archive may unpack to a large sheet.
-    auto reading = base::runComputation([bytes] { return worker_import::readWorkbook(bytes); }, base::kInPlaceComputationLimit + 1);
+    auto reading = act.wait(base::runComputation(
+        [path = *chosen] {
+            const QFileInfo info(path);
+            if (info.exists() && info.size() > worker_import::kImportFileLimit)
+                throw base::FormatError(worker_import::kFileTooLargeText);
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                throw base::FormatError(worker_import::kUnreadableText);
+            // One byte past the limit is enough to know the file is too large.
+            const QByteArray bytes = file.read(worker_import::kImportFileLimit + 1);
+            file.close();
+            return worker_import::readWorkbook(bytes);
+        },
+        base::kInPlaceComputationLimit + 1));
     worker_import::ImportResult result = co_await reading;
-    if (!self)
-        co_return;
     result_ = std::move(result);
     emit stateChanged();
 }
 
-QCoro::Task<> ImportPanelModel::buildAndSaveTemplate() {
-    QPointer<ImportPanelModel> self(this);
-    auto building = base::runComputation([base = QDir::tempPath()] { return worker_import::buildTemplate(base); },
-                                       base::kInPlaceComputationLimit + 1);
+QCoro::Task<> ImportPanelModel::buildAndSaveTemplate(ui::ScreenAction& act) {
+    auto building = act.wait(base::runComputation(
+        [base = QDir::tempPath()] { return worker_import::buildTemplate(base); }, base::kInPlaceComputationLimit + 1));
     const QByteArray bytes = co_await building;
-    if (!self)
-        co_return;
-    auto saving = ui::saveFile(context_->fileDialogs(), bytes, worker_import::kTemplateFileName);
+    auto saving = act.wait(ui::saveFile(context_->fileDialogs(), bytes, worker_import::kTemplateFileName));
     const bool saved = co_await saving;
-    if (saved && self)
+    if (saved)
         context_->messages()->show(QStringLiteral("Đã lưu mẫu Excel. Hãy thay hai dòng ví dụ trước khi nhập."));
 }
 
-QCoro::Task<> ImportPanelModel::addValidRows() {
-    QPointer<ImportPanelModel> self(this);
+QCoro::Task<> ImportPanelModel::addValidRows(ui::ScreenAction& act) {
     if (!result_ || !result_->canSave() || !siteId_)
         co_return;
     static const std::vector<db::WorkerRecord> none;
     const auto* current = workers_ ? workers_->value() : nullptr;
     const int duplicates = worker_import::countLikelyDuplicates(current ? *current : none, result_->validRows);
     if (duplicates > 0) {
-        auto asking = confirm(QStringLiteral("Có ") + QString::number(duplicates) + QStringLiteral(" dòng có thể trùng"),
-                              QStringLiteral("Họ tên và số điện thoại đã xuất hiện trong tệp hoặc tại ") + siteName_ +
-                                  QStringLiteral(". Tiếp tục sẽ tạo thêm nhân công riêng."),
-                              QStringLiteral("Vẫn thêm"));
+        const QString title = QStringLiteral("Có ") + QString::number(duplicates) + QStringLiteral(" dòng có thể trùng");
+        const QString text = QStringLiteral("Họ tên và số điện thoại đã xuất hiện trong tệp hoặc tại ") + siteName_ +
+                             QStringLiteral(". Tiếp tục sẽ tạo thêm nhân công riêng.");
+        auto asking = act.confirm([this, title, text] { emit confirmationRequested(title, text, QStringLiteral("Vẫn thêm")); });
         const bool confirmed = co_await asking;
-        if (!confirmed || !self)
+        if (!confirmed)
             co_return;
     }
     if (!result_ || !siteId_)
         co_return;
     const QString siteName = siteName_;
-    auto adding = worker_import::addImportedWorkers(context_->database(), *siteId_, *result_);
+    auto adding = act.wait(worker_import::addImportedWorkers(context_->database(), *siteId_, *result_));
     const int added = co_await adding;
-    if (!self)
-        co_return;
     result_.reset();
     fileName_.clear();
     page_ = 0;

@@ -9,7 +9,7 @@
 // action still finishes but touches nothing of it.
 #include "domain/worker_import/worker_import.h"
 #include "ui/app_context.h"
-#include "base/pending_answer.h"
+#include "ui/screen_action.h"
 
 #include <QObject>
 #include <QPointer>
@@ -48,8 +48,8 @@ public:
 
     QVariant siteId() const { return siteId_ ? QVariant(*siteId_) : QVariant(); }
     void setSiteId(const QVariant& id);
-    bool busy() const { return busy_; }
-    QString errorText() const { return errorText_; }
+    bool busy() const { return action_.busy(); }
+    QString errorText() const { return action_.errorText(); }
     QString fileName() const { return fileName_; }
     bool hasResult() const { return result_.has_value(); }
     int validCount() const { return result_ ? int(result_->validRows.size()) : 0; }
@@ -65,7 +65,7 @@ public:
     Q_INVOKABLE void nextPage();
     Q_INVOKABLE void previousPage();
     // The answer to the last confirmationRequested.
-    Q_INVOKABLE void answerConfirmation(bool confirmed) { answer_.give(confirmed); }
+    Q_INVOKABLE void answerConfirmation(bool confirmed) { action_.answer(confirmed); }
 
 signals:
     void siteChanged();
@@ -74,13 +74,11 @@ signals:
     void confirmationRequested(const QString& title, const QString& text, const QString& confirmLabel);
 
 private:
-    using Action = std::function<QCoro::Task<>()>;
-    // One action at a time, holding the sync controller; its failure becomes the error text.
-    QCoro::Task<> runAction(Action action);
-    QCoro::Task<> readChosenFile();
-    QCoro::Task<> buildAndSaveTemplate();
-    QCoro::Task<> addValidRows();
-    QCoro::Task<bool> confirm(QString title, QString text, QString confirmLabel);
+    // Holds the sync controller while an action runs or a result waits to be saved.
+    void actionChanged();
+    QCoro::Task<> readChosenFile(ui::ScreenAction& act);
+    QCoro::Task<> buildAndSaveTemplate(ui::ScreenAction& act);
+    QCoro::Task<> addValidRows(ui::ScreenAction& act);
 
     ui::AppContext* context_;
     // Read once when the panel starts; used only for its holds.
@@ -91,9 +89,8 @@ private:
     std::optional<worker_import::ImportResult> result_;
     int page_ = 0;
     QString fileName_;
-    QString errorText_;
-    bool busy_ = false;
-    base::PendingAnswer answer_;
+    // One action at a time, holding the sync controller; its failure becomes the error text.
+    ui::ScreenAction action_{this, [this] { actionChanged(); }};
 };
 
 } // namespace dx::import_panel
