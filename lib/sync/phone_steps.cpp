@@ -57,7 +57,7 @@ Json buildRequest(db::Connection& c, const SyncStatus& status, const std::option
         if (!held.count(site.uid))
             sites.push_back(site.uid);
     const bool focused = focus && std::find(sites.begin(), sites.end(), *focus) != sites.end();
-    ExportResult result = focused ? exportChanges(c, {*focus}, std::nullopt) : exportChanges(c, sites, 500);
+    ExportResult result = focused ? exportChanges(c, {*focus}, std::nullopt) : exportChanges(c, sites, kRowsPerExchange);
     std::vector<QString> remaining = result.deferredSites;
     if (focused)
         for (const auto& site : sites)
@@ -116,12 +116,12 @@ std::optional<qint64> applyReply(db::Connection& c, const SyncStatus& status, co
     };
     for (const RowMap* changes : {&agreed, &received})
         changes->forEach([&](const std::string& uid, const Json& value) {
-            if (value.is_null() && (uid[0] == 'p' || uid[0] == 'w'))
+            if (value.is_null() && isSiteOrWorker(uid))
                 if (const Json* row = base.find(uid))
                     affect(siteOfRow(uid, *row).value_or(uid));
         });
     base.forEach([&](const std::string& uid, const Json& row) {
-        if ((uid[0] == 'p' || uid[0] == 'w') && !local.contains(uid))
+        if (isSiteOrWorker(uid) && !local.contains(uid))
             affect(siteOfRow(uid, row).value_or(uid));
     });
     if (hasReceived) {
