@@ -166,14 +166,16 @@ QCoro::Task<void> SyncController::refreshStatus() {
     const quint64 ticket = ++refreshCounter_;
     QPointer<SyncController> alive(this);
     std::optional<SyncStatus> result;
+    std::exception_ptr readFailure;
     try {
         auto reading = services_.readStatus();
         result = co_await reading;
     } catch (...) {
+        readFailure = std::current_exception();
     }
     if (!alive)
         co_return;
-    if (!result) {
+    if (readFailure) {
         if (!disposed()) {
             message_ = kStatusReadFailedText;
             notify();

@@ -1,7 +1,7 @@
 #pragma once
 // The sync controller: runs LAN sync while the application is open. It owns
-// the Link record in memory, the running LAN endpoint that serves the phone,
-// the last Sync status read, the user-visible sync message and the timers
+// (through its link start) the Link record in memory and the running LAN
+// endpoint that serves the phone, and itself the last Sync status read, the user-visible sync message and the timers
 // that retry the link and react to local changes. Screens read its state and
 // call its operations; they never reach the endpoint or the sync tables.
 // Lives on the UI thread.
