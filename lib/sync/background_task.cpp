@@ -91,11 +91,11 @@ QCoro::Task<void> BackgroundSession::run() {
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<void> BackgroundSession::converse() {
+QCoro::Task<bool> BackgroundSession::openSession() {
     auto connecting = connector_(link_, [this] { return stop_; });
     connection_ = co_await connecting;
     if (stop_)
-        co_return;
+        co_return false;
     connection_->send(Json{{"v", kProtocolVersion},
                            {"caps", capabilities()},
                            {"op", "sync"},
@@ -117,71 +117,106 @@ QCoro::Task<void> BackgroundSession::converse() {
     if (op != "ready")
         throw RefusedError();
     if (stop_ || !connection_)
-        co_return;
+        co_return false;
 
     connection_->setReady();
     connection_->attachPartsStore(std::make_shared<PartsStore>(*handler_.database, handler_.pair));
     connected_ = true;
     onChange_();
+    co_return true;
+}
 
-    auto opening = sendExchange(std::nullopt);
-    co_await opening;
+QCoro::Task<std::optional<Json>> BackgroundSession::nextMessageUnlessStopped() {
+    Json message;
+    try {
+        auto receiving = receive(*connection_, limits_.messageSeconds);
+        message = co_await receiving;
+    } catch (...) {
+        if (stop_)
+            co_return std::nullopt;
+        throw;
+    }
+    if (stop_)
+        co_return std::nullopt;
+    co_return std::move(message);
+}
+
+QCoro::Task<BackgroundSession::ReplyTaken> BackgroundSession::takeReply(const Json& message) {
+    auto body = message.find("body");
+    if (body == message.end() || !body->is_object())
+        throw syncDataError();
+    if (auto focus = body->find("focus"); focus != body->end() && focus->is_string()) {
+        auto focused = sendExchange(toQString(*focus));
+        co_await focused;
+        co_return ReplyTaken{true, false};
+    }
+    auto applying = guardedTransaction(
+        handler_, [reply = *body, context = StepContext{handler_.pair}](db::Connection& c, const SyncStatus& st) {
+            return applyReply(c, st, reply, context);
+        });
+    const std::optional<qint64> applied = co_await applying;
+    ReplyTaken taken;
+    const bool more = body->value("more", Json(false)) == true;
+    taken.more = more && (applied || !body->contains("agreed"));
+    held_ = heldOf(*body);
+    if (applied) {
+        if (!connection_ || connection_->closed())
+            throw SocketError(kConnectionLostText);
+        connection_->send(Json{{"op", "ack"}, {"revision", *applied}, {"chunkIndex", (*body)["chunkIndex"]}});
+        taken.answered = true;
+    }
+    co_return taken;
+}
+
+void BackgroundSession::takeOtherMessage(const std::string& kind) {
+    if (kind == "busy") {
+        busy_ = true;
+    } else if (kind == "done") {
+        // the acknowledgement was recorded: the end check decides
+    } else if (kind == "invalid") {
+        throw syncDataError();
+    } else {
+        throw SocketError(kInterruptedText);
+    }
+}
+
+void BackgroundSession::finishExchanging() {
+    held_.clear();
+    exchanging_ = false;
+    onChange_();
+}
+
+QCoro::Task<void> BackgroundSession::converse() {
+    auto opening = openSession();
+    const bool open = co_await opening;
+    if (!open)
+        co_return;
+    auto first = sendExchange(std::nullopt);
+    co_await first;
     bool continueMark = false;
 
     while (!stop_) {
-        Json message;
-        try {
-            auto receiving = receive(*connection_, limits_.messageSeconds);
-            message = co_await receiving;
-        } catch (...) {
-            if (stop_)
-                break;
-            throw;
-        }
-        if (stop_)
+        auto receiving = nextMessageUnlessStopped();
+        const std::optional<Json> message = co_await receiving;
+        if (!message)
             break;
-        const std::string kind = opOf(message);
+        const std::string kind = opOf(*message);
         if (kind == "wake")
             continue; // an exchange is always in flight here
         if (kind == "reply") {
-            auto body = message.find("body");
-            if (body == message.end() || !body->is_object())
-                throw syncDataError();
-            if (auto focus = body->find("focus"); focus != body->end() && focus->is_string()) {
-                auto focused = sendExchange(toQString(*focus));
-                co_await focused;
-                continue;
-            }
-            auto applying = guardedTransaction(
-                handler_, [reply = *body, context = StepContext{handler_.pair}](db::Connection& c, const SyncStatus& st) {
-                    return applyReply(c, st, reply, context);
-                });
-            const std::optional<qint64> applied = co_await applying;
-            const bool more = body->value("more", Json(false)) == true;
-            if (more && (applied || !body->contains("agreed")))
+            auto taking = takeReply(*message);
+            const ReplyTaken taken = co_await taking;
+            if (taken.more)
                 continueMark = true;
-            held_ = heldOf(*body);
-            if (applied) {
-                if (!connection_ || connection_->closed())
-                    throw SocketError(kConnectionLostText);
-                connection_->send(Json{{"op", "ack"}, {"revision", *applied}, {"chunkIndex", (*body)["chunkIndex"]}});
+            if (taken.answered)
                 continue;
-            }
-        } else if (kind == "busy") {
-            busy_ = true;
-        } else if (kind == "done") {
-            // the acknowledgement was recorded: the end check decides
-        } else if (kind == "invalid") {
-            throw syncDataError();
         } else {
-            throw SocketError(kInterruptedText);
+            takeOtherMessage(kind);
         }
 
         // The end check.
         if (!continueMark || busy_ || stop_) {
-            held_.clear();
-            exchanging_ = false;
-            onChange_();
+            finishExchanging();
             break;
         }
         onChange_();

@@ -70,6 +70,20 @@ public:
 
 private:
     QCoro::Task<void> converse();
+    // Connects and says hello; false when stopped meanwhile.
+    QCoro::Task<bool> openSession();
+    // The next message, or none once stopped.
+    QCoro::Task<std::optional<Json>> nextMessageUnlessStopped();
+    // What a reply led to: an answer sent (a focused exchange or an
+    // acknowledgement), and whether another exchange is to follow.
+    struct ReplyTaken {
+        bool answered = false;
+        bool more = false;
+    };
+    QCoro::Task<ReplyTaken> takeReply(const Json& message);
+    // "busy", "done", "invalid" or anything else that ends the session.
+    void takeOtherMessage(const std::string& kind);
+    void finishExchanging();
     QCoro::Task<void> sendExchange(std::optional<QString> focus);
 
     ExchangeHandler handler_;

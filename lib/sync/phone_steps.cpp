@@ -57,7 +57,7 @@ Json buildRequest(db::Connection& c, const SyncStatus& status, const std::option
         if (!held.count(site.uid))
             sites.push_back(site.uid);
     const bool focused = focus && std::find(sites.begin(), sites.end(), *focus) != sites.end();
-    ExportResult result = focused ? exportChanges(c, {*focus}, std::nullopt) : exportChanges(c, sites, 500);
+    ExportResult result = focused ? exportChanges(c, {*focus}, std::nullopt) : exportChanges(c, sites, kRowsPerExchange);
     std::vector<QString> remaining = result.deferredSites;
     if (focused)
         for (const auto& site : sites)
@@ -74,22 +74,140 @@ Json buildRequest(db::Connection& c, const SyncStatus& status, const std::option
     return request;
 }
 
+namespace {
+
+// A reply at the phone's own revision: its conflicts and choices, and the
+// success when it is old and nothing waits.
+void applySameRevisionReply(db::Connection& c, const SyncStatus& status, const Json& body, qint64 nowMs) {
+    const bool idle = body.contains("idle") && body["idle"] == true;
+    if (!idle)
+        storeConflicts(c, conflictsOf(body), replyChoices(status, body), moreOf(body));
+    if (successIsOld(status, nowMs) && status.pending == 0 && status.conflicts.empty())
+        recordSuccess(c, nowMs);
+}
+
+// The uids of the maps, each once, in the order met.
+std::vector<std::string> uidsOf(std::initializer_list<const RowMap*> maps) {
+    std::vector<std::string> uids;
+    std::unordered_set<std::string> seen;
+    for (const RowMap* map : maps)
+        map->forEach([&](const std::string& uid, const Json&) {
+            if (seen.insert(uid).second)
+                uids.push_back(uid);
+        });
+    return uids;
+}
+
+// The sites in which a site or worker of the base is deleted, by the reply
+// or already here.
+std::vector<std::string> sitesLosingRecords(const RowMap& agreed, const RowMap& received, const RowMap& base,
+                                            const RowMap& local) {
+    std::vector<std::string> affected;
+    auto affect = [&](const std::string& site) {
+        if (std::find(affected.begin(), affected.end(), site) == affected.end())
+            affected.push_back(site);
+    };
+    for (const RowMap* changes : {&agreed, &received})
+        changes->forEach([&](const std::string& uid, const Json& value) {
+            if (value.is_null() && isSiteOrWorker(uid))
+                if (const Json* row = base.find(uid))
+                    affect(siteOfRow(uid, *row).value_or(uid));
+        });
+    base.forEach([&](const std::string& uid, const Json& row) {
+        if (isSiteOrWorker(uid) && !local.contains(uid))
+            affect(siteOfRow(uid, row).value_or(uid));
+    });
+    return affected;
+}
+
+// Adds every base and local record of the sites.
+void addWholeSites(db::Connection& c, const std::vector<std::string>& sites, RowMap& base, RowMap& local) {
+    for (const auto& site : sites) {
+        const QString qSite = QString::fromStdString(site);
+        baseRowsOfSite(c, qSite).forEach([&](const std::string& k, const Json& v) { base.set(k, v); });
+        for (const auto& kind : db::kKinds)
+            siteRows(c, kind.letter, qSite).forEach([&](const std::string& k, const Json& v) { local.set(k, v); });
+    }
+}
+
+std::unordered_set<std::string> heldSitesOf(const Json& body) {
+    std::unordered_set<std::string> held;
+    if (auto it = body.find("held"); it != body.end()) {
+        if (!it->is_array())
+            throw syncDataError();
+        for (const auto& site : *it)
+            if (site.is_string())
+                held.insert(site.get<std::string>());
+    }
+    return held;
+}
+
+// The state both machines go to: the new base, with the held sites as the
+// computer has them.
+RowMap targetState(const RowMap& newBase, const RowMap& remote, const std::unordered_set<std::string>& held) {
+    auto isHeld = [&](const std::string& uid, const Json& row) {
+        auto site = siteOfRow(uid, row);
+        return site && held.count(*site);
+    };
+    RowMap target;
+    newBase.forEach([&](const std::string& uid, const Json& row) {
+        if (!isHeld(uid, row))
+            target.set(uid, row);
+    });
+    remote.forEach([&](const std::string& uid, const Json& row) {
+        if (isHeld(uid, row))
+            target.set(uid, row);
+    });
+    return target;
+}
+
+// What taking a reply over does here: the patch to the local records, the
+// changes to queue again, or the conflicts that stop it.
+struct ReplyEffect {
+    RowMap patch;
+    RowMap changes;
+    std::vector<ConflictItem> conflicts;
+};
+
+// Without "received": the local changes of the agreed records stay queued.
+ReplyEffect keepLocalChanges(const RowMap& newBase, const RowMap& local, const RowMap& agreed) {
+    ReplyEffect effect;
+    rowDifference(newBase, local).forEach([&](const std::string& uid, const Json& v) {
+        if (agreed.contains(uid))
+            effect.changes.set(uid, v);
+    });
+    return effect;
+}
+
+// With "received": the local records merged with what the computer received.
+ReplyEffect mergeWithReceived(const RowMap& base, const RowMap& newBase, const RowMap& local, const RowMap& received,
+                              const Json& body, const SyncStatus& status) {
+    const RowMap remote = applyRows(base, received);
+    Detection found = detectConflicts(remote, local, targetState(newBase, remote, heldSitesOf(body)), status.choices);
+    ReplyEffect effect;
+    effect.conflicts = std::move(found.conflicts);
+    if (effect.conflicts.empty()) {
+        validateState(found.merged);
+        effect.patch = rowDifference(local, found.merged);
+        effect.changes = rowDifference(newBase, found.merged);
+    }
+    return effect;
+}
+
+} // namespace
+
 std::optional<qint64> applyReply(db::Connection& c, const SyncStatus& status, const Json& body,
                                  const StepContext& context) {
     if (!body.is_object())
         throw syncDataError();
     emptyPartsStore(c, context.pair);
-    const qint64 r = integerMember(body, "revision");
+    const qint64 revision = integerMember(body, "revision");
     const qint64 now = context.nowMs();
-    if (r == status.revision) {
-        const bool idle = body.contains("idle") && body["idle"] == true;
-        if (!idle)
-            storeConflicts(c, conflictsOf(body), replyChoices(status, body), moreOf(body));
-        if (successIsOld(status, now) && status.pending == 0 && status.conflicts.empty())
-            recordSuccess(c, now);
+    if (revision == status.revision) {
+        applySameRevisionReply(c, status, body, now);
         return std::nullopt;
     }
-    if (r != status.revision + 1 || integerMember(body, "chunkIndex") != r)
+    if (revision != status.revision + 1 || integerMember(body, "chunkIndex") != revision)
         throw syncDataError();
     const RowMap agreed = RowMap::fromJson(body.contains("agreed") ? body["agreed"] : Json());
     const bool hasReceived = body.contains("received");
@@ -98,93 +216,23 @@ std::optional<qint64> applyReply(db::Connection& c, const SyncStatus& status, co
     const Json choices = replyChoices(status, body);
 
     RowMap base = baseRowsFor(c, agreed, received);
-    std::vector<std::string> uids;
-    std::unordered_set<std::string> seen;
-    auto addUid = [&](const std::string& uid, const Json&) {
-        if (seen.insert(uid).second)
-            uids.push_back(uid);
-    };
-    agreed.forEach(addUid);
-    received.forEach(addUid);
-    base.forEach(addUid);
-    RowMap local = currentRows(c, uids, false);
-
-    std::vector<std::string> affected;
-    auto affect = [&](const std::string& site) {
-        if (std::find(affected.begin(), affected.end(), site) == affected.end())
-            affected.push_back(site);
-    };
-    for (const RowMap* changes : {&agreed, &received})
-        changes->forEach([&](const std::string& uid, const Json& value) {
-            if (value.is_null() && (uid[0] == 'p' || uid[0] == 'w'))
-                if (const Json* row = base.find(uid))
-                    affect(siteOfRow(uid, *row).value_or(uid));
-        });
-    base.forEach([&](const std::string& uid, const Json& row) {
-        if ((uid[0] == 'p' || uid[0] == 'w') && !local.contains(uid))
-            affect(siteOfRow(uid, row).value_or(uid));
-    });
-    if (hasReceived) {
-        for (const auto& site : affected) {
-            const QString qSite = QString::fromStdString(site);
-            baseRowsOfSite(c, qSite).forEach([&](const std::string& k, const Json& v) { base.set(k, v); });
-            for (const auto& kind : db::kKinds)
-                siteRows(c, kind.letter, qSite).forEach([&](const std::string& k, const Json& v) { local.set(k, v); });
-        }
-    }
+    RowMap local = currentRows(c, uidsOf({&agreed, &received, &base}), false);
+    const std::vector<std::string> affected = sitesLosingRecords(agreed, received, base, local);
+    if (hasReceived)
+        addWholeSites(c, affected, base, local);
 
     const RowMap newBase = applyRows(base, agreed);
-    RowMap patch, changes;
-    std::vector<ConflictItem> conflicts;
-    if (!hasReceived) {
-        const RowMap difference = rowDifference(newBase, local);
-        difference.forEach([&](const std::string& uid, const Json& v) {
-            if (agreed.contains(uid))
-                changes.set(uid, v);
-        });
-    } else {
-        const RowMap remote = applyRows(base, received);
-        std::unordered_set<std::string> held;
-        if (auto it = body.find("held"); it != body.end()) {
-            if (!it->is_array())
-                throw syncDataError();
-            for (const auto& s : *it)
-                if (s.is_string())
-                    held.insert(s.get<std::string>());
-        }
-        auto isHeld = [&](const std::string& uid, const Json& row) {
-            auto site = siteOfRow(uid, row);
-            return site && held.count(*site);
-        };
-        RowMap target;
-        newBase.forEach([&](const std::string& uid, const Json& row) {
-            if (!isHeld(uid, row))
-                target.set(uid, row);
-        });
-        remote.forEach([&](const std::string& uid, const Json& row) {
-            if (isHeld(uid, row))
-                target.set(uid, row);
-        });
-        Detection found = detectConflicts(remote, local, target, status.choices);
-        conflicts = std::move(found.conflicts);
-        if (conflicts.empty()) {
-            validateState(found.merged);
-            patch = rowDifference(local, found.merged);
-            changes = rowDifference(newBase, found.merged);
-        }
-    }
-    if (!conflicts.empty()) {
-        storeConflicts(c, conflicts, status.choices, moreOf(body));
+    const ReplyEffect effect = hasReceived ? mergeWithReceived(base, newBase, local, received, body, status)
+                                           : keepLocalChanges(newBase, local, agreed);
+    if (!effect.conflicts.empty()) {
+        storeConflicts(c, effect.conflicts, status.choices, moreOf(body));
         return std::nullopt;
     }
-    applyPatch(c, patch);
-    std::vector<std::string> settled;
-    agreed.forEach([&](const std::string& uid, const Json&) { settled.push_back(uid); });
-    received.forEach([&](const std::string& uid, const Json&) { settled.push_back(uid); });
-    recordBase(c, r, agreed, settled, false, changes);
+    applyPatch(c, effect.patch);
+    recordBase(c, revision, agreed, uidsOf({&agreed, &received}), false, effect.changes);
     storeConflicts(c, replyConflicts, choices, moreOf(body));
     recordSuccess(c, now);
-    return r;
+    return revision;
 }
 
 } // namespace dx::sync

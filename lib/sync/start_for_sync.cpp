@@ -87,4 +87,53 @@ QCoro::Task<void> startForSync(LinkStartHost& host) {
     host.notify();
 }
 
+LinkStart::LinkStart(LinkStartServices services) : services_(std::move(services)) {}
+
+LinkStart::~LinkStart() = default;
+
+void LinkStart::adoptEndpoint(LanEndpoint* endpoint) {
+    dropEndpoint();
+    endpoint_ = endpoint;
+}
+
+void LinkStart::dropEndpoint() {
+    if (endpoint_) {
+        LanEndpoint* endpoint = endpoint_;
+        endpoint_ = nullptr;
+        endpoint->close();
+        endpoint->deleteLater();
+    }
+}
+
+LanEndpoint* LinkStart::makeSyncEndpoint(const NetworkChoice& network, const LinkRecord& link,
+                                         const LanIdentity& identity) {
+    dropEndpoint();
+    endpoint_ = services_.makeSyncEndpoint(network, link, identity);
+    return endpoint_;
+}
+
+QCoro::Task<void> LinkStart::replaceLink(LinkRecord record) {
+    link_ = record;
+    auto storing = services_.storeLink(std::move(record));
+    co_await storing;
+}
+
+void LinkStart::setMessage(const std::optional<QString>& text) {
+    outcome_.messageSet = true;
+    outcome_.message = text;
+}
+
+QCoro::Task<LinkStartOutcome> LinkStart::start() {
+    // A start that finds another one running ends at once without an outcome.
+    const bool first = !connecting_;
+    if (first)
+        outcome_ = {};
+    QPointer<LinkStart> alive(this);
+    auto starting = startForSync(*this);
+    co_await starting;
+    if (!alive || !first)
+        co_return LinkStartOutcome{};
+    co_return std::exchange(outcome_, {});
+}
+
 } // namespace dx::sync

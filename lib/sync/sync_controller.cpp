@@ -1,9 +1,7 @@
 #include "sync/sync_controller.h"
-#include "sync/lan_identity.h"
 #include "db/sync_schema.h"
 #include "sync/sync_session.h"
 
-#include "db/backup.h"
 #include "base/errors.h"
 
 #include <QCoreApplication>
@@ -74,132 +72,51 @@ SyncControllerServices withDefaults(db::Database& database, SyncControllerServic
 
 } // namespace
 
-NavigatorObserver::NavigatorObserver(SyncController* controller) : QObject(controller), controller_(controller) {}
-
-void NavigatorObserver::pushed(QObject* route, bool popup) {
-    if (popup)
-        controller_->setHold(route, true);
-}
-
-void NavigatorObserver::popped(QObject* route) { controller_->setHold(route, false); }
-
-void NavigatorObserver::replaced(QObject* oldRoute, QObject* newRoute, bool newIsPopup) {
-    if (oldRoute)
-        controller_->setHold(oldRoute, false);
-    if (newRoute && newIsPopup)
-        controller_->setHold(newRoute, true);
-}
-
 SyncController::SyncController(db::Database& database, QObject* parent)
     : SyncController(database, SyncControllerServices{}, parent) {}
 
 SyncController::SyncController(db::Database& database, SyncControllerServices services, QObject* parent)
     : QObject(parent), database_(database), services_(withDefaults(database, std::move(services))),
       changeTimer_(services_.makeTimer()), retryTimer_(services_.makeTimer()),
-      pairingTimer_(services_.makeTimer()), confirmationTimer_(services_.makeTimer()) {}
+      pairingTimer_(services_.makeTimer()), confirmationTimer_(services_.makeTimer()),
+      linkStart_(std::make_unique<LinkStart>(linkStartServices())) {}
+
+LinkStartServices SyncController::linkStartServices() {
+    LinkStartServices services;
+    services.networkInterfaces = services_.networkInterfaces;
+    services.makeSyncEndpoint = [this](const NetworkChoice& network, const LinkRecord& link,
+                                       const LanIdentity& identity) {
+        return new LanEndpoint(network, identity, link, endpointHooks(), services_.serve, services_.clock, this);
+    };
+    services.storeLink = [store = services_.secureStore](LinkRecord record) {
+        return saveLink(*store, std::move(record));
+    };
+    return services;
+}
+
+bool SyncController::enter(ControllerEvent event) {
+    const std::optional<ControllerState> next = nextState(state_, event);
+    if (!next)
+        return false;
+    state_ = *next;
+    return true;
+}
+
+void SyncController::setLink(std::optional<LinkRecord> record) { linkStart_->setLink(std::move(record)); }
 
 SyncController::~SyncController() { dispose(); }
 
-NavigatorObserver* SyncController::navigatorObserver() {
-    if (!observer_)
-        observer_ = new NavigatorObserver(this);
-    return observer_;
-}
-
 void SyncController::notify() {
-    if (!disposed_)
+    if (!disposed())
         emit changed();
-}
-
-bool SyncController::outstandingWork() const {
-    if (!status_.enabled)
-        return false;
-    if (status_.pending >= 1 || status_.awaitingAck)
-        return true;
-    return batchInProgress();
-}
-
-QString SyncController::statusText() const {
-    if (!paired())
-        return QStringLiteral("Đồng bộ hai chiều");
-    if (!status_.enabled)
-        return QStringLiteral("Đã tạm dừng");
-    if (!status_.conflicts.empty())
-        return QString::number(status_.conflicts.size()) + QStringLiteral(" mục cần đối chiếu");
-    if (message_)
-        return QStringLiteral("Chưa kết nối");
-    if (blocked())
-        return QStringLiteral("Chờ lưu thay đổi");
-    if (!phoneConnected())
-        return QStringLiteral("Chờ điện thoại");
-    if (batchInProgress())
-        return QStringLiteral("Đang đồng bộ theo lô");
-    if (status_.awaitingAck)
-        return QStringLiteral("Chờ điện thoại xác nhận");
-    if (status_.pending >= 1)
-        return QString::number(status_.pending) + QStringLiteral(" thay đổi đang chờ");
-    if (!status_.lastOkMs)
-        return QStringLiteral("Đang kết nối");
-    return QStringLiteral("Đã đồng bộ");
-}
-
-QDateTime SyncController::lastSuccess() const {
-    if (!status_.lastOkMs)
-        return {};
-    return QDateTime::fromMSecsSinceEpoch(*status_.lastOkMs, Qt::UTC).toLocalTime();
-}
-
-QVariantList SyncController::conflicts() const {
-    QVariantList items;
-    for (const ConflictItem& item : status_.conflicts) {
-        items.push_back(QVariantMap{{QStringLiteral("id"), item.id},
-                                    {QStringLiteral("title"), item.title},
-                                    {QStringLiteral("detail"), item.detail},
-                                    {QStringLiteral("phoneValue"), item.android},
-                                    {QStringLiteral("pcValue"), item.windows},
-                                    {QStringLiteral("bothAllowed"), item.both}});
-    }
-    return items;
-}
-
-QVariantMap SyncController::choices() const {
-    QVariantMap map;
-    if (!status_.choices.is_object())
-        return map;
-    for (const auto& [id, choice] : status_.choices.items()) {
-        if (choice.is_string())
-            map.insert(QString::fromStdString(id), toQString(choice));
-    }
-    return map;
-}
-
-QString SyncController::computerAddress() const {
-    if (link_)
-        return link_->address;
-    if (endpoint_)
-        return endpoint_->network().address;
-    return {};
-}
-
-QString SyncController::pairingPayloadText() const {
-    if (endpoint_ && endpoint_->ticket())
-        return pairingPayload(*endpoint_->ticket());
-    return {};
-}
-
-QString SyncController::pairingAddress() const {
-    if (endpoint_ && endpoint_->ticket())
-        return endpoint_->ticket()->address;
-    return {};
 }
 
 QCoro::Task<void> SyncController::start() {
     QPointer<SyncController> alive(this);
     auto reading = refreshStatus();
     co_await reading;
-    if (!alive || disposed_ || started_)
+    if (!alive || !enter(ControllerEvent::Start))
         co_return;
-    started_ = true;
     lifecycle_ = services_.watchResume(this, [this] { applicationResumed(); });
     changes_ = connect(&database_, &db::Database::tablesChanged, this, [this] { databaseChanged(); });
     notify();
@@ -208,34 +125,34 @@ QCoro::Task<void> SyncController::start() {
     try {
         auto loading = loadLink(*services_.secureStore);
         std::optional<LinkRecord> record = co_await loading;
-        if (!alive || disposed_)
+        if (!alive || disposed())
             co_return;
         if (!record || !paired() || record->pair != *status_.pair || !record->identity) {
-            link_.reset();
+            setLink(std::nullopt);
             throw UnusableLinkError();
         }
-        link_ = std::move(record);
+        setLink(std::move(record));
         restartLink();
     } catch (...) {
-        if (!alive || disposed_)
+        if (!alive || disposed())
             co_return;
-        link_.reset();
+        setLink(std::nullopt);
         message_ = kUnusableLinkText;
         notify();
     }
 }
 
 void SyncController::applicationResumed() {
-    if (!disposed_ && paired())
+    if (!disposed() && paired())
         attemptSync();
 }
 
 void SyncController::databaseChanged() {
-    if (disposed_ || !paired())
+    if (disposed() || !paired())
         return;
     changeTimer_->stop();
     changeTimer_->start(kChangeDelayMs, false, [this] {
-        if (disposed_)
+        if (disposed())
             return;
         refreshStatus();
         if (!blocked() && status_.enabled)
@@ -244,71 +161,68 @@ void SyncController::databaseChanged() {
 }
 
 QCoro::Task<void> SyncController::refreshStatus() {
-    if (disposed_)
+    if (disposed())
         co_return;
     const quint64 ticket = ++refreshCounter_;
     QPointer<SyncController> alive(this);
     std::optional<SyncStatus> result;
+    std::exception_ptr readFailure;
     try {
         auto reading = services_.readStatus();
         result = co_await reading;
     } catch (...) {
+        readFailure = std::current_exception();
     }
     if (!alive)
         co_return;
-    if (!result) {
-        if (!disposed_) {
+    if (readFailure) {
+        if (!disposed()) {
             message_ = kStatusReadFailedText;
             notify();
         }
         co_return;
     }
-    if (disposed_ || ticket != refreshCounter_)
+    if (disposed() || ticket != refreshCounter_)
         co_return;
     status_ = std::move(*result);
+    linkStart_->setLinkEnabled(status_.enabled);
     notify();
 }
-
-void SyncController::setHold(QObject* key, bool on) {
-    if (disposed_ || !key)
-        return;
-    const bool wasEmpty = holds_.isEmpty();
-    if (on) {
-        if (!holds_.contains(key))
-            holds_.insert(key, connect(key, &QObject::destroyed, this, [this, key] { setHold(key, false); }));
-    } else if (auto it = holds_.find(key); it != holds_.end()) {
-        disconnect(it.value());
-        holds_.erase(it);
-    }
-    if (wasEmpty != holds_.isEmpty() && paired() && !blocked()) {
-        // Right after the present work, as the screen that let go finishes its step.
-        QTimer::singleShot(0, this, [this] { attemptSync(); });
-    }
-}
-
 void SyncController::attemptSync() {
-    if (disposed_ || blocked() || !status_.enabled)
+    if (disposed() || blocked() || !status_.enabled)
         return;
     emit syncAttempted();
     if (phoneConnected())
-        services_.wakeAll(*endpoint_);
+        services_.wakeAll(*endpoint());
     else
         startLink();
 }
 
 void SyncController::startLink() {
     // Not awaited: the step reports through the message and the notification.
-    startForSync(*this);
+    runLinkStart();
+}
+
+QCoro::Task<void> SyncController::runLinkStart() {
+    QPointer<SyncController> alive(this);
+    auto starting = linkStart_->start();
+    const LinkStartOutcome outcome = co_await starting;
+    if (!alive)
+        co_return;
+    if (outcome.messageSet)
+        message_ = outcome.message;
+    if (outcome.notified)
+        notify();
 }
 
 void SyncController::restartLink() {
-    if (disposed_)
+    if (disposed())
         return;
     retryTimer_->stop();
-    if (disposed_ || !status_.enabled)
+    if (disposed() || !status_.enabled)
         return;
     retryTimer_->start(kLinkRetryMs, true, [this] {
-        if (!disposed_)
+        if (!disposed())
             startLink();
     });
     startLink();
@@ -320,33 +234,26 @@ void SyncController::stopLink() {
     dropEndpoint();
 }
 
-void SyncController::dropEndpoint() {
-    if (endpoint_) {
-        LanEndpoint* endpoint = endpoint_;
-        endpoint_ = nullptr;
-        endpoint->close();
-        endpoint->deleteLater();
-    }
-}
+void SyncController::dropEndpoint() { linkStart_->dropEndpoint(); }
 
 LanEndpointHooks SyncController::endpointHooks() {
     QPointer<SyncController> self(this);
     LanEndpointHooks hooks;
     hooks.isBlocked = [self] { return !self || self->blocked(); };
     hooks.statusChanged = [self] {
-        if (!self || self->disposed_)
+        if (!self || self->disposed())
             return;
         self->message_.reset();
         self->refreshStatus();
     };
     hooks.versionMismatch = [self] {
-        if (!self || self->disposed_)
+        if (!self || self->disposed())
             return;
         self->message_ = kVersionMismatchText;
         self->notify();
     };
     hooks.message = [self](const QString& text) {
-        if (!self || self->disposed_)
+        if (!self || self->disposed())
             return;
         self->message_ = text;
         self->notify();
@@ -354,24 +261,10 @@ LanEndpointHooks SyncController::endpointHooks() {
     return hooks;
 }
 
-LanEndpoint* SyncController::makeSyncEndpoint(const NetworkChoice& network, const LinkRecord& link,
-                                              const LanIdentity& identity) {
-    dropEndpoint();
-    endpoint_ = new LanEndpoint(network, identity, link, endpointHooks(), services_.serve, services_.clock, this);
-    return endpoint_;
-}
-
-QCoro::Task<void> SyncController::replaceLink(LinkRecord record) {
-    link_ = record;
-    auto saving = saveLink(*services_.secureStore, std::move(record));
-    co_await saving;
-}
-
 QCoro::Task<void> SyncController::setEnabled(bool value) {
-    if (busy_ || disposed_)
+    if (!enter(ControllerEvent::BeginWork))
         co_return;
     QPointer<SyncController> alive(this);
-    busy_ = true;
     std::exception_ptr failure;
     try {
         stopLink();
@@ -394,237 +287,25 @@ QCoro::Task<void> SyncController::setEnabled(bool value) {
     // status still says, rather than staying stopped until the next start.
     if (failure)
         restartLink();
-    busy_ = false;
+    enter(ControllerEvent::EndWork);
     notify();
     if (failure)
         std::rethrow_exception(failure);
 }
 
 QCoro::Task<void> SyncController::changeAddress(QString address, std::optional<QString> adapter) {
-    if (!isPrivateIPv4(address) || !link_)
+    if (!isPrivateIPv4(address) || !link())
         throw base::FormatError(kBadAddressText);
     QPointer<SyncController> alive(this);
     stopLink();
-    link_ = withAddress(*link_, address, adapter);
-    auto saving = saveLink(*services_.secureStore, *link_);
+    setLink(withAddress(*link(), address, adapter));
+    auto saving = saveLink(*services_.secureStore, *link());
     co_await saving;
-    if (!alive || disposed_)
+    if (!alive || disposed())
         co_return;
     message_.reset();
     restartLink();
 }
-
-namespace {
-
-QCoro::Task<bool> refused() { co_return false; }
-
-QCoro::Task<void> pairingStoreFailed() {
-    throw base::StateError(kPairingStoreFailedText);
-    co_return;
-}
-
-} // namespace
-
-void SyncController::cancelPairing() {
-    if (paired())
-        return;
-    pairingTimer_->stop();
-    answerPending(false);
-    dropEndpoint();
-    notify();
-}
-
-QCoro::Task<void> SyncController::makePairingCode(NetworkChoice network, QSet<qint64> sharedSiteIds, bool includeNew) {
-    if (busy_ || paired() || disposed_)
-        co_return;
-    cancelPairing();
-    QPointer<SyncController> alive(this);
-    busy_ = true;
-    message_.reset();
-    notify();
-    bool failed = false;
-    try {
-        auto making = generateLanIdentity();
-        LanIdentity identity = co_await making;
-        if (!alive)
-            co_return;
-        if (!disposed_) {
-            auto* endpoint = new LanEndpoint(network, std::move(identity), std::nullopt,
-                                             pairingHooks(std::move(sharedSiteIds), includeNew), services_.serve,
-                                             services_.clock, this);
-            endpoint_ = endpoint;
-            endpoint->start();
-            pairingTimer_->start(kPairingMs, false, [this] {
-                if (disposed_ || paired())
-                    return;
-                cancelPairing();
-                message_ = kPairingExpiredText;
-                notify();
-            });
-        }
-    } catch (...) {
-        failed = true;
-    }
-    if (!alive)
-        co_return;
-    if (failed) {
-        cancelPairing();
-        message_ = kPairingCodeFailedText;
-    }
-    busy_ = false;
-    notify();
-}
-
-LanEndpointHooks SyncController::pairingHooks(QSet<qint64> sharedSiteIds, bool includeNew) {
-    LanEndpointHooks hooks = endpointHooks();
-    QPointer<SyncController> self(this);
-    hooks.confirmJoin = [self](LinkRecord record, qint64 sites) {
-        return self ? self->askConfirmation(std::move(record), sites) : refused();
-    };
-    hooks.paired = [self, sharedSiteIds, includeNew](LinkRecord record) {
-        return self ? self->storePairing(std::move(record), sharedSiteIds, includeNew) : pairingStoreFailed();
-    };
-    return hooks;
-}
-
-void SyncController::answerPending(bool value) {
-    if (!confirmation_)
-        return;
-    const auto promise = std::exchange(confirmation_, nullptr);
-    confirmationTimer_->stop();
-    promise->addResult(value);
-    promise->finish();
-}
-
-void SyncController::answerConfirmation(bool value) { answerPending(value); }
-
-QCoro::Task<bool> SyncController::askConfirmation(LinkRecord record, qint64 sites) {
-    if (disposed_)
-        co_return false;
-    QPointer<SyncController> alive(this);
-    answerPending(false);
-    const quint64 asked = ++confirmationCounter_;
-    confirmation_ = std::make_shared<QPromise<bool>>();
-    confirmation_->start();
-    QFuture<bool> answer = confirmation_->future();
-    confirmationCode_ = sync::confirmationCode(record);
-    phoneSiteCount_ = sites;
-    confirmationTimer_->start(kConfirmationMs, false, [this] { answerPending(false); });
-    notify();
-    const bool accepted = co_await answer;
-    if (!alive)
-        co_return false;
-    // A later question may already be open; its code stays.
-    if (asked == confirmationCounter_) {
-        confirmationCode_.reset();
-        phoneSiteCount_.reset();
-    }
-    // A yes goes on to the paired step, which shows its own progress.
-    if (accepted && !disposed_ && endpoint_)
-        co_return true;
-    notify();
-    co_return false;
-}
-
-QCoro::Task<void> SyncController::storePairing(LinkRecord record, QSet<qint64> sharedSiteIds, bool includeNew) {
-    QPointer<SyncController> alive(this);
-    const std::shared_ptr<platform::SecureStore> store = services_.secureStore;
-    busy_ = true;
-    pairingTimer_->stop();
-    notify();
-    bool failed = false;
-    try {
-        auto copying = db::makePrePairingCopy(database_);
-        co_await copying;
-        if (!alive || disposed_ || !endpoint_)
-            throw base::StateError(kPairingStoreFailedText);
-        auto saving = saveLink(*store, record);
-        co_await saving;
-        if (!alive)
-            throw base::StateError(kPairingStoreFailedText);
-        std::exception_ptr writeFailure;
-        try {
-            auto writing = database_.transaction([pair = record.pair, includeNew,
-                                                  sites = sharedSiteIds.values()](db::Connection& c) {
-                c.execute(QStringLiteral("INSERT INTO dx_link(singleton,pair,include_new) VALUES(1,?,?)"),
-                          {pair, includeNew ? 1 : 0});
-                for (const qint64 site : sites)
-                    c.execute(QStringLiteral("INSERT INTO dx_scope SELECT uid FROM dx_keys WHERE kind='p' AND local_id=?"),
-                              {site});
-                db::seedQueue(c, false);
-            });
-            co_await writing;
-        } catch (...) {
-            writeFailure = std::current_exception();
-        }
-        if (writeFailure) {
-            try {
-                auto deleting = deleteLink(*store);
-                co_await deleting;
-            } catch (...) {
-            }
-            std::rethrow_exception(writeFailure);
-        }
-        if (!alive)
-            throw base::StateError(kPairingStoreFailedText);
-        link_ = std::move(record);
-        auto reading = refreshStatus();
-        co_await reading;
-        if (!alive)
-            throw base::StateError(kPairingStoreFailedText);
-        restartLink();
-    } catch (...) {
-        failed = true;
-    }
-    if (!alive)
-        throw base::StateError(kPairingStoreFailedText);
-    if (failed) {
-        link_.reset();
-        cancelPairing();
-        message_ = kPairingStoreFailedText;
-    }
-    busy_ = false;
-    notify();
-    if (failed)
-        throw base::StateError(kPairingStoreFailedText);
-}
-
-QCoro::Task<void> SyncController::unpair() {
-    if (busy_ || disposed_)
-        co_return;
-    QPointer<SyncController> alive(this);
-    const std::shared_ptr<platform::SecureStore> store = services_.secureStore;
-    busy_ = true;
-    std::exception_ptr failure;
-    try {
-        stopLink();
-        auto clearing = database_.transaction([](db::Connection& c) {
-            for (const char* table : {"dx_link", "dx_scope", "dx_queue", "dx_buffer", "dx_base", "dx_receipt_chunks",
-                                      "dx_incoming"})
-                c.execute(QStringLiteral("DELETE FROM ") + QLatin1String(table));
-        });
-        co_await clearing;
-        if (!alive)
-            co_return;
-        link_.reset();
-        message_.reset();
-        auto reading = refreshStatus();
-        co_await reading;
-        if (!alive)
-            co_return;
-        auto deleting = deleteLink(*store);
-        co_await deleting;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive)
-        co_return;
-    busy_ = false;
-    notify();
-    if (failure)
-        std::rethrow_exception(failure);
-}
-
 QCoro::Task<void> SyncController::chooseResolution(QString id, QString choice) {
     QPointer<SyncController> alive(this);
     auto storing = database_.transaction([id, choice](db::Connection& c) {
@@ -650,9 +331,9 @@ QCoro::Task<void> SyncController::chooseResolution(QString id, QString choice) {
 }
 
 void SyncController::dispose() {
-    if (disposed_)
+    if (!enter(ControllerEvent::Dispose))
         return;
-    disposed_ = true;
+    linkStart_->dispose();
     stopLink();
     disconnect(lifecycle_);
     disconnect(changes_);

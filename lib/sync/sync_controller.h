@@ -1,7 +1,7 @@
 #pragma once
 // The sync controller: runs LAN sync while the application is open. It owns
-// the Link record in memory, the running LAN endpoint that serves the phone,
-// the last Sync status read, the user-visible sync message and the timers
+// (through its link start) the Link record in memory and the running LAN
+// endpoint that serves the phone, and itself the last Sync status read, the user-visible sync message and the timers
 // that retry the link and react to local changes. Screens read its state and
 // call its operations; they never reach the endpoint or the sync tables.
 // Lives on the UI thread.
@@ -17,6 +17,11 @@
 // a yes stores the pairing (pre-pairing copy, secure record, sync tables)
 // and the same endpoint goes on serving the new link. The busy flag keeps
 // making a code, storing a pairing, unpairing and pausing from overlapping.
+//
+// The controller's own state (created, started, busy, disposed) moves only
+// through nextState (controller_state.h); the link start keeps the record,
+// the endpoint and its "starting" mark, and hands back each start's outcome.
+#include "sync/controller_state.h"
 #include "sync/lan_endpoint.h"
 #include "sync/link_record.h"
 #include "sync/start_for_sync.h"
@@ -104,7 +109,7 @@ private:
     SyncController* controller_;
 };
 
-class SyncController : public QObject, private LinkStartHost {
+class SyncController : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool started READ started NOTIFY changed)
     Q_PROPERTY(bool paired READ paired NOTIFY changed)
@@ -135,13 +140,13 @@ public:
     SyncController(db::Database& database, SyncControllerServices services, QObject* parent = nullptr);
     ~SyncController() override;
 
-    bool started() const { return started_; }
+    bool started() const { return hasStarted(state_); }
     bool paired() const { return status_.pair.has_value(); }
-    bool blocked() const override { return !holds_.isEmpty() || disposed_; }
-    bool busy() const { return busy_; }
-    bool connecting() const override { return connecting_; }
-    bool phoneConnected() const { return endpoint_ && endpoint_->hasSessions(); }
-    bool batchInProgress() const { return endpoint_ && endpoint_->batchInProgress(); }
+    bool blocked() const { return !holds_.isEmpty() || disposed(); }
+    bool busy() const { return isBusy(state_); }
+    bool connecting() const { return linkStart_->connecting(); }
+    bool phoneConnected() const { return endpoint() && endpoint()->hasSessions(); }
+    bool batchInProgress() const { return endpoint() && endpoint()->batchInProgress(); }
     bool outstandingWork() const;
     const std::optional<QString>& message() const { return message_; }
     QString messageText() const { return message_.value_or(QString()); }
@@ -172,9 +177,10 @@ public:
     // empty without one.
     QString pairingPayloadText() const;
     QString pairingAddress() const;
-    bool disposed() const override { return disposed_; }
-    const std::optional<LinkRecord>& link() const override { return link_; }
-    LanEndpoint* endpoint() const override { return endpoint_; }
+    bool disposed() const { return state_ == ControllerState::Disposed; }
+    ControllerState state() const { return state_; }
+    const std::optional<LinkRecord>& link() const { return linkStart_->link(); }
+    LanEndpoint* endpoint() const { return linkStart_->endpoint(); }
 
     // Brings the controller up: reads the status, listens to the application
     // coming back and to database changes, and starts the stored link.
@@ -228,38 +234,31 @@ private:
     QCoro::Task<void> storePairing(LinkRecord record, QSet<qint64> sharedSiteIds, bool includeNew);
     void answerPending(bool value);
 
-    // The link start's view of the controller.
-    QObject* lifetime() override { return this; }
-    bool linkEnabled() const override { return status_.enabled; }
-    platform::NetworkInterfaces& networkInterfaces() override { return *services_.networkInterfaces; }
-    void setConnecting(bool on) override { connecting_ = on; }
-    void dropEndpoint() override;
-    LanEndpoint* makeSyncEndpoint(const NetworkChoice& network, const LinkRecord& link,
-                                  const LanIdentity& identity) override;
-    QCoro::Task<void> replaceLink(LinkRecord record) override;
-    void setMessage(const std::optional<QString>& text) override { message_ = text; }
-    void notify() override;
+    // Takes the event's transition; false (and no change) when it is refused.
+    bool enter(ControllerEvent event);
+    void setLink(std::optional<LinkRecord> record);
+    void dropEndpoint();
+    LinkStartServices linkStartServices();
+    void notify();
     void startLink();
+    QCoro::Task<void> runLinkStart();
 
     db::Database& database_;
     SyncControllerServices services_;
     SyncStatus status_;
-    std::optional<LinkRecord> link_;
-    QPointer<LanEndpoint> endpoint_;
+    ControllerState state_ = ControllerState::Created;
     // Each holder with the connection that releases it when it is destroyed.
     QHash<QObject*, QMetaObject::Connection> holds_;
     std::optional<QString> message_;
     std::optional<QString> confirmationCode_;
     std::optional<qint64> phoneSiteCount_;
-    bool busy_ = false;
-    bool connecting_ = false;
-    bool started_ = false;
-    bool disposed_ = false;
     quint64 refreshCounter_ = 0;
     std::unique_ptr<SyncTimer> changeTimer_;
     std::unique_ptr<SyncTimer> retryTimer_;
     std::unique_ptr<SyncTimer> pairingTimer_;
     std::unique_ptr<SyncTimer> confirmationTimer_;
+    // The Link record in memory, the running endpoint and the "starting" mark.
+    std::unique_ptr<LinkStart> linkStart_;
     // The open question's answer slot, and the number of questions asked.
     std::shared_ptr<QPromise<bool>> confirmation_;
     quint64 confirmationCounter_ = 0;

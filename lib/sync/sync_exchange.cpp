@@ -71,7 +71,7 @@ std::vector<Json> splitBody(const Json& body) {
     for (const char* member : {"agreed", "received", "delta"})
         if (auto it = body.find(member); it != body.end() && it->is_object())
             rows += qint64(it->size());
-    if (rows <= 500 && entriesOf(body) <= 600)
+    if (rows <= kWholeBodyRows && entriesOf(body) <= kWholeBodyEntries)
         return {body};
     std::vector<Json> pages;
     Json skeleton = Json::object();
@@ -91,13 +91,13 @@ std::vector<Json> splitBody(const Json& body) {
         if (value.is_object()) {
             for (const auto& [k, v] : value.items()) {
                 group[k] = v;
-                if (group.size() == 500)
+                if (qint64(group.size()) == kPageEntries)
                     flush();
             }
         } else {
             for (const auto& v : value) {
                 group.push_back(v);
-                if (group.size() == 500)
+                if (qint64(group.size()) == kPageEntries)
                     flush();
             }
         }
@@ -157,9 +157,10 @@ void emptyPartsStore(db::Connection& c, const QString& pair) {
     c.execute(QStringLiteral("DELETE FROM dx_incoming WHERE EXISTS(SELECT 1 FROM dx_link WHERE pair=?)"), {pair});
 }
 
-void applyPatch(db::Connection& c, const RowMap& patch) {
-    if (patch.empty())
-        return;
+namespace {
+
+// The uids a patch writes or refers to (their sites and workers), each once.
+std::vector<std::string> uidsTouchedBy(const RowMap& patch) {
     std::vector<std::string> touched;
     std::unordered_set<std::string> seen;
     auto touch = [&](const std::string& uid) {
@@ -176,7 +177,14 @@ void applyPatch(db::Connection& c, const RowMap& patch) {
             if (auto it = row.find(member); it != row.end() && it->is_string())
                 touch(it->get<std::string>());
     });
-    std::unordered_map<std::string, qint64> ids;
+    return touched;
+}
+
+using LocalIds = std::unordered_map<std::string, qint64>;
+
+// The local ids of the uids that have one; each of them must be in the scope.
+LocalIds localIdsOf(db::Connection& c, const std::vector<std::string>& touched) {
+    LocalIds ids;
     std::vector<std::string> found;
     for (size_t start = 0; start < touched.size(); start += kUidsPerStatement) {
         const size_t end = std::min(touched.size(), start + size_t(kUidsPerStatement));
@@ -195,77 +203,100 @@ void applyPatch(db::Connection& c, const RowMap& patch) {
     }
     if (!found.empty() && currentRows(c, found, false).size() != found.size())
         throw base::FormatError(kOutsideScopeText);
+    return ids;
+}
 
+// The last id given in each core table.
+std::unordered_map<QString, qint64> lastIdsByTable(db::Connection& c) {
     std::unordered_map<QString, qint64> sequences;
     for (const auto& row : c.query(QStringLiteral("SELECT * FROM sqlite_sequence")))
         sequences[row.at(0).toString()] = row.at(1).toLongLong();
+    return sequences;
+}
+
+// The statements that update or insert the patch's rows of one kind; a new
+// record takes the table's next id and gets its key (and a site its scope).
+void addWrites(Batch& batch, const db::Kind& kind, const RowMap& patch, LocalIds& ids,
+               std::unordered_map<QString, qint64>& sequences) {
+    const QString table = QString::fromLatin1(kind.table);
+    const auto& columns = kindColumns(kind.letter);
+    QStringList names;
+    for (const auto& column : columns)
+        names << QString::fromStdString(column);
+    // The statements of this kind, made once for all its rows.
+    const QString update = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
+                           names.join(QStringLiteral("=?,")) + QStringLiteral("=? WHERE id=?");
+    const QString insert = QStringLiteral("INSERT INTO ") + table + QStringLiteral("(id,") + names.join(',') +
+                           QStringLiteral(") VALUES (?") + QStringLiteral(",?").repeated(int(columns.size())) + ')';
+    const QString kindText(QChar::fromLatin1(kind.letter));
+    patch.forEach([&](const std::string& uid, const Json& row) {
+        if (!isKind(uid, kind) || row.is_null())
+            return;
+        QVariantList values;
+        for (const auto& column : columns) {
+            auto it = row.find(column);
+            if (it == row.end())
+                throw syncDataError();
+            if (column == "project_id" || column == "worker_id") {
+                auto id = it->is_string() ? ids.find(it->get<std::string>()) : ids.end();
+                if (id == ids.end())
+                    throw syncDataError();
+                values << id->second;
+            } else {
+                values << toArgument(*it);
+            }
+        }
+        const QString qUid = QString::fromStdString(uid);
+        if (auto id = ids.find(uid); id != ids.end()) {
+            batch.add(update, values << id->second);
+            return;
+        }
+        const qint64 id = ++sequences[table];
+        ids[uid] = id;
+        QVariantList args{id};
+        args += values;
+        batch.add(insert, args);
+        batch.add(QStringLiteral("INSERT INTO dx_keys VALUES (?,?,?)"), {kindText, id, qUid});
+        if (&kind == &kSiteKind)
+            batch.add(QStringLiteral("INSERT OR IGNORE INTO dx_scope VALUES(?)"), {qUid});
+    });
+}
+
+// The statements that delete the patch's removed records of one kind.
+void addDeletes(Batch& batch, const db::Kind& kind, const RowMap& patch, const LocalIds& ids) {
+    const QString remove = QStringLiteral("DELETE FROM ") + QString::fromLatin1(kind.table) + QStringLiteral(" WHERE id=?");
+    patch.forEach([&](const std::string& uid, const Json& row) {
+        if (!isKind(uid, kind) || !row.is_null())
+            return;
+        auto id = ids.find(uid);
+        batch.add(remove, {id == ids.end() ? QVariant() : QVariant(id->second)});
+        if (&kind == &kSiteKind)
+            batch.add(QStringLiteral("DELETE FROM dx_scope WHERE uid=?"), {QString::fromStdString(uid)});
+    });
+}
+
+} // namespace
+
+void applyPatch(db::Connection& c, const RowMap& patch) {
+    if (patch.empty())
+        return;
+    LocalIds ids = localIdsOf(c, uidsTouchedBy(patch));
+    std::unordered_map<QString, qint64> sequences = lastIdsByTable(c);
 
     c.execute(QStringLiteral("UPDATE dx_link SET applying=1"));
     runBatch(c, [&](Batch& batch) {
-        for (const auto& kind : db::kKinds) {
-            const QString table = QString::fromLatin1(kind.table);
-            const auto& columns = kindColumns(kind.letter);
-            QStringList names;
-            for (const auto& column : columns)
-                names << QString::fromStdString(column);
-            // The statements of this kind, made once for all its rows.
-            const QString update = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
-                                   names.join(QStringLiteral("=?,")) + QStringLiteral("=? WHERE id=?");
-            const QString insert = QStringLiteral("INSERT INTO ") + table + QStringLiteral("(id,") + names.join(',') +
-                                   QStringLiteral(") VALUES (?") + QStringLiteral(",?").repeated(int(columns.size())) +
-                                   ')';
-            const QString kindText(QChar::fromLatin1(kind.letter));
-            patch.forEach([&](const std::string& uid, const Json& row) {
-                if (uid[0] != kind.letter || row.is_null())
-                    return;
-                QVariantList values;
-                for (const auto& column : columns) {
-                    auto it = row.find(column);
-                    if (it == row.end())
-                        throw syncDataError();
-                    if (column == "project_id" || column == "worker_id") {
-                        auto id = it->is_string() ? ids.find(it->get<std::string>()) : ids.end();
-                        if (id == ids.end())
-                            throw syncDataError();
-                        values << id->second;
-                    } else {
-                        values << toArgument(*it);
-                    }
-                }
-                const QString qUid = QString::fromStdString(uid);
-                if (auto id = ids.find(uid); id != ids.end()) {
-                    batch.add(update, values << id->second);
-                    return;
-                }
-                const qint64 id = ++sequences[table];
-                ids[uid] = id;
-                QVariantList args{id};
-                args += values;
-                batch.add(insert, args);
-                batch.add(QStringLiteral("INSERT INTO dx_keys VALUES (?,?,?)"), {kindText, id, qUid});
-                if (kind.letter == 'p')
-                    batch.add(QStringLiteral("INSERT OR IGNORE INTO dx_scope VALUES(?)"), {qUid});
-            });
-        }
-        for (auto kind = db::kKinds.rbegin(); kind != db::kKinds.rend(); ++kind) {
-            const QString table = QString::fromLatin1(kind->table);
-            const QString remove = QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE id=?");
-            patch.forEach([&](const std::string& uid, const Json& row) {
-                if (uid[0] != kind->letter || !row.is_null())
-                    return;
-                auto id = ids.find(uid);
-                batch.add(remove, {id == ids.end() ? QVariant() : QVariant(id->second)});
-                if (kind->letter == 'p')
-                    batch.add(QStringLiteral("DELETE FROM dx_scope WHERE uid=?"), {QString::fromStdString(uid)});
-            });
-        }
+        // Writes parents first, deletes children first.
+        for (const db::Kind& kind : db::kKinds)
+            addWrites(batch, kind, patch, ids, sequences);
+        for (auto kind = db::kKinds.rbegin(); kind != db::kKinds.rend(); ++kind)
+            addDeletes(batch, *kind, patch, ids);
     });
     c.execute(QStringLiteral("UPDATE dx_link SET applying=0"));
     if (!c.query(QStringLiteral("PRAGMA foreign_key_check")).empty())
         throw syncDataError();
     patch.forEach([&](const std::string& uid, const Json&) {
-        if (kindPosition(uid[0]) >= 0)
-            c.markChanged(kindTable(uid[0]));
+        if (const db::Kind* kind = kindOf(uid))
+            c.markChanged(QString::fromLatin1(kind->table));
     });
 }
 
@@ -303,14 +334,16 @@ void recordBase(db::Connection& c, qint64 revision, const RowMap& agreed, const 
                     if (const Json* a = agreed.find(uid); a && a->is_object())
                         if (auto it = a->find("project_id"); it != a->end() && it->is_string())
                             site = it->get<std::string>();
-                if (!site && !uid.empty() && uid[0] == 'p')
+                if (!site && isKind(uid, kSiteKind))
                     site = uid;
                 if (!site)
                     return;
                 const QString qSite = QString::fromStdString(*site);
+                const db::Kind* kind = kindOf(uid);
+                const int phase = db::phaseOf(kind ? positionOf(*kind) : -1, row.is_null());
                 batch.add(QStringLiteral("INSERT OR IGNORE INTO dx_scope VALUES(?)"), {qSite});
                 batch.add(QStringLiteral("INSERT OR REPLACE INTO dx_queue(uid,site_uid,phase) VALUES(?,?,?)"),
-                          {QString::fromStdString(uid), qSite, db::phaseOf(kindPosition(uid[0]), row.is_null())});
+                          {QString::fromStdString(uid), qSite, phase});
             });
         });
         c.execute(QStringLiteral("UPDATE dx_link SET revision=?,awaiting_ack=?"), {revision, awaiting ? 1 : 0});
@@ -340,7 +373,7 @@ std::vector<std::string> deletionSites(const RowMap& base, const RowMap& a, cons
     std::vector<std::string> out;
     for (const RowMap* changes : {&a, &b})
         changes->forEach([&](const std::string& uid, const Json& value) {
-            if (!value.is_null() || uid.empty() || (uid[0] != 'p' && uid[0] != 'w'))
+            if (!value.is_null() || !isSiteOrWorker(uid))
                 return;
             const Json* row = base.find(uid);
             if (!row || row->is_null())
@@ -352,146 +385,247 @@ std::vector<std::string> deletionSites(const RowMap& base, const RowMap& a, cons
     return out;
 }
 
-Json exchange(db::Connection& c, const Json& request, const SyncStatus& status, const StepContext& context) {
-    if (!request.is_object())
-        throw syncDataError();
-    const qint64 n = status.revision;
-    const qint64 r = integerMember(request, "revision");
-    if (r == n - 1 && status.awaitingAck) {
-        emptyPartsStore(c, context.pair);
-        Json stored = readStoredReply(c);
-        if (!stored.contains("revision") || stored["revision"] != n)
-            throw syncDataError();
-        if (!stored.contains("chunkIndex"))
-            stored["chunkIndex"] = n;
-        stored["more"] = true;
-        return stored;
-    }
-    if (r != n || integerMember(request, "chunkIndex") != n + 1)
-        throw syncDataError();
-    const RowMap delta = RowMap::fromJson(request.contains("delta") ? request["delta"] : Json());
-    const auto sites = textArray(request, "sites");
-    const auto remaining = textArray(request, "remaining");
-    const auto skip = textArray(request, "skip");
-    const Json requestChoices = request.contains("choices") ? request["choices"] : Json();
-    if (!requestChoices.is_object())
-        throw syncDataError();
+namespace {
 
+// The phone's exchange request in the full form.
+struct ExchangeRequest {
+    qint64 revision = 0;
+    RowMap delta;
+    std::vector<QString> sites;
+    std::vector<QString> remaining;
+    std::vector<QString> skip;
+    Json choices;
+};
+
+ExchangeRequest readRequest(const Json& request, qint64 revision) {
+    if (integerMember(request, "chunkIndex") != revision + 1)
+        throw syncDataError();
+    ExchangeRequest out;
+    out.revision = revision;
+    out.delta = RowMap::fromJson(request.contains("delta") ? request["delta"] : Json());
+    out.sites = textArray(request, "sites");
+    out.remaining = textArray(request, "remaining");
+    out.skip = textArray(request, "skip");
+    out.choices = request.contains("choices") ? request["choices"] : Json();
+    if (!out.choices.is_object())
+        throw syncDataError();
+    return out;
+}
+
+// The phone did not get the reply of the last step: the stored reply again.
+Json repeatStoredReply(db::Connection& c, qint64 revision, const StepContext& context) {
+    emptyPartsStore(c, context.pair);
+    Json stored = readStoredReply(c);
+    if (!stored.contains("revision") || stored["revision"] != revision)
+        throw syncDataError();
+    if (!stored.contains("chunkIndex"))
+        stored["chunkIndex"] = revision;
+    stored["more"] = true;
+    return stored;
+}
+
+std::vector<QueuedSite> queuedSitesExcept(db::Connection& c, const std::vector<QString>& skip) {
     std::vector<QueuedSite> local;
     for (auto& site : queuedSites(c))
         if (!listed(skip, site.uid))
             local.push_back(std::move(site));
+    return local;
+}
 
-    if (local.empty() && delta.empty() && status.conflicts.empty()) {
-        emptyPartsStore(c, context.pair);
-        if (status.awaitingAck || successIsOld(status, context.nowMs()))
-            recordSuccess(c, context.nowMs());
-        return Json{{"revision", r}, {"idle", true}, {"more", !remaining.empty()}};
-    }
+// Nothing to exchange: records the success when it is owed or old.
+Json idleReply(db::Connection& c, const ExchangeRequest& request, const SyncStatus& status,
+               const StepContext& context) {
+    emptyPartsStore(c, context.pair);
+    if (status.awaitingAck || successIsOld(status, context.nowMs()))
+        recordSuccess(c, context.nowMs());
+    return Json{{"revision", request.revision}, {"idle", true}, {"more", !request.remaining.empty()}};
+}
 
-    std::vector<QString> matched;
-    std::optional<QString> firstMatched;
-    for (const QString& t : sites) {
-        std::optional<QString> counterpart;
+// The phone's sites that have a local counterpart with queued changes (the
+// same uid, or a never agreed site of the same name).
+struct SiteMatch {
+    std::vector<QString> matched;        // the local counterparts, each once
+    std::optional<QString> firstMatched; // the first phone site matched
+    std::optional<QString> focus;        // a matched phone site the phone has still to send
+};
+
+std::optional<QString> counterpartOf(const QString& phoneSite, const RowMap& delta,
+                                     const std::vector<QueuedSite>& local) {
+    std::optional<QString> counterpart;
+    for (const auto& site : local)
+        if (site.uid == phoneSite)
+            counterpart = phoneSite;
+    if (counterpart)
+        return counterpart;
+    const Json* row = delta.find(phoneSite.toStdString());
+    if (row && row->is_object() && row->contains("name") && (*row)["name"].is_string()) {
+        const QString name = base::foldForSearch(toQString((*row)["name"]));
         for (const auto& site : local)
-            if (site.uid == t)
-                counterpart = t;
-        if (!counterpart) {
-            const Json* row = delta.find(t.toStdString());
-            if (row && row->is_object() && row->contains("name") && (*row)["name"].is_string()) {
-                const QString name = base::foldForSearch(toQString((*row)["name"]));
-                for (const auto& site : local)
-                    if (site.name && base::foldForSearch(*site.name) == name) {
-                        counterpart = site.uid;
-                        break;
-                    }
-            }
-        }
+            if (site.name && base::foldForSearch(*site.name) == name)
+                return site.uid;
+    }
+    return std::nullopt;
+}
+
+SiteMatch matchSites(const ExchangeRequest& request, const std::vector<QueuedSite>& local) {
+    SiteMatch out;
+    for (const QString& phoneSite : request.sites) {
+        const std::optional<QString> counterpart = counterpartOf(phoneSite, request.delta, local);
         if (!counterpart)
             continue;
-        if (listed(remaining, t))
-            return focusReply(r, t);
-        if (!listed(matched, *counterpart))
-            matched.push_back(*counterpart);
-        if (!firstMatched)
-            firstMatched = t;
+        if (listed(request.remaining, phoneSite)) {
+            out.focus = phoneSite;
+            return out;
+        }
+        if (!listed(out.matched, *counterpart))
+            out.matched.push_back(*counterpart);
+        if (!out.firstMatched)
+            out.firstMatched = phoneSite;
     }
+    return out;
+}
 
-    ExportResult own = exportChanges(c, matched, sites.size() < 2 ? std::nullopt : std::optional<int>(500));
-    if (!own.deferredSites.empty())
-        return focusReply(r, *firstMatched);
-    emptyPartsStore(c, context.pair);
-
+// The own changes of the local sites that are not matched, within what
+// remains of the step's row limit; none while the phone has sites remaining.
+ExportResult exportOtherSites(db::Connection& c, const ExchangeRequest& request,
+                              const std::vector<QueuedSite>& local, const SiteMatch& match, const RowMap& ownRows) {
     std::vector<QString> others;
     for (const auto& site : local)
-        if (!listed(matched, site.uid))
+        if (!listed(match.matched, site.uid))
             others.push_back(site.uid);
-    int limit = 500 - int(delta.size()) - int(own.rows.size());
-    if (!remaining.empty() || limit < 0)
+    int limit = kRowsPerExchange - int(request.delta.size()) - int(ownRows.size());
+    if (!request.remaining.empty() || limit < 0)
         limit = 0;
-    const ExportResult rest = exportChanges(c, others, limit);
-    rest.rows.forEach([&](const std::string& k, const Json& v) { own.rows.set(k, v); });
+    return exportChanges(c, others, limit);
+}
 
-    const Json mergedChoices = mergeChoices(status.choices, requestChoices);
+// The ids of this machine's choices that the phone's choices dispute.
+std::vector<std::string> disputedChoices(const Json& ownChoices, const Json& mergedChoices) {
     std::vector<std::string> disputed;
-    for (const auto& [id, value] : status.choices.items())
+    for (const auto& [id, value] : ownChoices.items())
         if (!mergedChoices.contains(id))
             disputed.push_back(id);
+    return disputed;
+}
 
-    RowMap base = baseRowsFor(c, delta, own.rows);
+// The matched sites in which a site or worker is deleted.
+std::vector<QString> matchedDeletionSites(const RowMap& base, const RowMap& delta, const RowMap& ownRows,
+                                          const SiteMatch& match) {
     std::vector<QString> deleting;
-    for (const auto& site : deletionSites(base, delta, own.rows))
-        if (listed(matched, QString::fromStdString(site)))
+    for (const auto& site : deletionSites(base, delta, ownRows))
+        if (listed(match.matched, QString::fromStdString(site)))
             deleting.push_back(QString::fromStdString(site));
-    if (deleting.size() > 1)
-        return focusReply(r, deleting.front());
-    if (deleting.size() == 1)
-        baseRowsOfSite(c, deleting.front()).forEach([&](const std::string& k, const Json& v) { base.set(k, v); });
+    return deleting;
+}
 
-    MergeResult merge = mergeChanges(base, delta, own.rows, mergedChoices);
-
+// The open conflicts (the skipped sites' earlier ones too), the sites held,
+// and whether sites not held are still to come.
+struct Outcome {
     std::vector<ConflictItem> conflicts;
-    if (!skip.empty())
-        conflicts = status.conflicts;
-    conflicts.insert(conflicts.end(), merge.conflicts.begin(), merge.conflicts.end());
     std::vector<std::string> held;
-    for (const auto& s : skip)
-        held.push_back(s.toStdString());
-    held.insert(held.end(), merge.held.begin(), merge.held.end());
-    const std::unordered_set<std::string> heldSet(held.begin(), held.end());
     bool more = false;
-    for (const auto& s : remaining)
-        more = more || !heldSet.count(s.toStdString());
-    for (const auto& s : rest.deferredSites)
-        more = more || !heldSet.count(s.toStdString());
-    const bool changes = !merge.agreed.empty() || !merge.localPatch.empty() || !merge.phonePatch.empty();
+    bool changes = false;
+};
 
+Outcome outcomeOf(const ExchangeRequest& request, const SyncStatus& status, const MergeResult& merge,
+                  const ExportResult& rest) {
+    Outcome out;
+    if (!request.skip.empty())
+        out.conflicts = status.conflicts;
+    out.conflicts.insert(out.conflicts.end(), merge.conflicts.begin(), merge.conflicts.end());
+    for (const auto& site : request.skip)
+        out.held.push_back(site.toStdString());
+    out.held.insert(out.held.end(), merge.held.begin(), merge.held.end());
+    const std::unordered_set<std::string> heldSet(out.held.begin(), out.held.end());
+    for (const auto& site : request.remaining)
+        out.more = out.more || !heldSet.count(site.toStdString());
+    for (const auto& site : rest.deferredSites)
+        out.more = out.more || !heldSet.count(site.toStdString());
+    out.changes = !merge.agreed.empty() || !merge.localPatch.empty() || !merge.phonePatch.empty();
+    return out;
+}
+
+Json fullReply(qint64 revision, const Outcome& outcome, const MergeResult& merge, const Json& mergedChoices,
+               const std::vector<std::string>& disputed) {
     Json reply = Json::object();
-    reply["revision"] = changes ? n + 1 : n;
-    reply["chunkIndex"] = changes ? n + 1 : n;
-    reply["more"] = more;
+    reply["revision"] = outcome.changes ? revision + 1 : revision;
+    reply["chunkIndex"] = outcome.changes ? revision + 1 : revision;
+    reply["more"] = outcome.more;
     Json conflictList = Json::array();
-    for (const auto& item : conflicts)
+    for (const auto& item : outcome.conflicts)
         conflictList.push_back(item.toJson());
     reply["conflicts"] = std::move(conflictList);
-    reply["choices"] = !conflicts.empty() || more ? mergedChoices : Json::object();
+    reply["choices"] = !outcome.conflicts.empty() || outcome.more ? mergedChoices : Json::object();
     if (!disputed.empty())
         reply["disputed"] = uidArray(disputed);
-    reply["held"] = uidArray(held);
-    if (changes) {
+    reply["held"] = uidArray(outcome.held);
+    if (outcome.changes) {
         reply["agreed"] = merge.agreed.toJson();
         if (!merge.phonePatch.empty())
             reply["received"] = merge.received.toJson();
     }
+    return reply;
+}
 
+// Takes the merge over: the local patch, the conflicts, and the new base with
+// the reply kept until the phone acknowledges it (or the success, when
+// nothing changed).
+void storeOutcome(db::Connection& c, qint64 revision, const Outcome& outcome, const MergeResult& merge,
+                  const Json& mergedChoices, const Json& reply, const SyncStatus& status,
+                  const StepContext& context) {
     applyPatch(c, merge.localPatch);
-    storeConflicts(c, conflicts, mergedChoices, more);
-    if (changes) {
-        recordBase(c, n + 1, merge.agreed, merge.settled, true, RowMap());
+    storeConflicts(c, outcome.conflicts, mergedChoices, outcome.more);
+    if (outcome.changes) {
+        recordBase(c, revision + 1, merge.agreed, merge.settled, true, RowMap());
         storeReply(c, reply);
-    } else if (status.awaitingAck || conflicts.empty()) {
+    } else if (status.awaitingAck || outcome.conflicts.empty()) {
         recordSuccess(c, context.nowMs());
     }
+}
+
+} // namespace
+
+Json exchange(db::Connection& c, const Json& message, const SyncStatus& status, const StepContext& context) {
+    if (!message.is_object())
+        throw syncDataError();
+    const qint64 revision = status.revision;
+    const qint64 phoneRevision = integerMember(message, "revision");
+    if (phoneRevision == revision - 1 && status.awaitingAck)
+        return repeatStoredReply(c, revision, context);
+    if (phoneRevision != revision)
+        throw syncDataError();
+    const ExchangeRequest request = readRequest(message, revision);
+
+    const std::vector<QueuedSite> local = queuedSitesExcept(c, request.skip);
+    if (local.empty() && request.delta.empty() && status.conflicts.empty())
+        return idleReply(c, request, status, context);
+
+    const SiteMatch match = matchSites(request, local);
+    if (match.focus)
+        return focusReply(revision, *match.focus);
+    ExportResult own = exportChanges(c, match.matched,
+                                     request.sites.size() < 2 ? std::nullopt : std::optional<int>(kRowsPerExchange));
+    if (!own.deferredSites.empty())
+        return focusReply(revision, *match.firstMatched);
+    emptyPartsStore(c, context.pair);
+
+    const ExportResult rest = exportOtherSites(c, request, local, match, own.rows);
+    rest.rows.forEach([&](const std::string& k, const Json& v) { own.rows.set(k, v); });
+
+    const Json mergedChoices = mergeChoices(status.choices, request.choices);
+    const std::vector<std::string> disputed = disputedChoices(status.choices, mergedChoices);
+
+    RowMap base = baseRowsFor(c, request.delta, own.rows);
+    const std::vector<QString> deleting = matchedDeletionSites(base, request.delta, own.rows, match);
+    if (deleting.size() > 1)
+        return focusReply(revision, deleting.front());
+    if (deleting.size() == 1)
+        baseRowsOfSite(c, deleting.front()).forEach([&](const std::string& k, const Json& v) { base.set(k, v); });
+
+    const MergeResult merge = mergeChanges(base, request.delta, own.rows, mergedChoices);
+    const Outcome outcome = outcomeOf(request, status, merge, rest);
+    const Json reply = fullReply(revision, outcome, merge, mergedChoices, disputed);
+    storeOutcome(c, revision, outcome, merge, mergedChoices, reply, status, context);
     return reply;
 }
 

@@ -50,6 +50,14 @@ std::vector<std::string> deletionSites(const RowMap& base, const RowMap& a, cons
 // Entries of the object and array members of a body or page, together.
 qint64 entriesOf(const Json& body);
 
+// A body goes whole when its "agreed", "received" and "delta" objects hold
+// at most kWholeBodyRows entries together and all its object and array
+// members at most kWholeBodyEntries; else it travels in pages of at most
+// kPageEntries entries.
+inline constexpr qint64 kWholeBodyRows = 500;
+inline constexpr qint64 kWholeBodyEntries = 600;
+inline constexpr qint64 kPageEntries = 500;
+
 // A body cut into the pages of a paged transfer, and a page merged back into
 // the body rebuilt so far (object members add entries, array members append).
 std::vector<Json> splitBody(const Json& body);

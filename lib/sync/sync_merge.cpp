@@ -168,31 +168,33 @@ bool checkRecord(const std::string& uid, const Json& row, const RowMap& state) {
     static const QRegularExpression freshUid(QStringLiteral("^[pwa][a-f0-9]{32}$"));
     if (uid.empty() || !row.is_object())
         return false;
-    const char kind = uid[0];
-    if (kind != 'd' && !freshUid.match(QString::fromStdString(uid)).hasMatch())
+    const db::Kind* kind = kindOf(uid);
+    if (!kind)
         return false;
-    auto refersTo = [&](const char* column, char letter) -> const Json* {
+    if (kind != &kDayKind && !freshUid.match(QString::fromStdString(uid)).hasMatch())
+        return false;
+    auto refersTo = [&](const char* column, const db::Kind& targetKind) -> const Json* {
         const Json& v = member(row, column);
         if (!v.is_string())
             return nullptr;
         const std::string target = v.get<std::string>();
-        if (target.empty() || target[0] != letter)
+        if (!isKind(target, targetKind))
             return nullptr;
         return rowOf(state, target);
     };
-    if (kind == 'w' || kind == 'd' || kind == 'a') {
-        if (!refersTo("project_id", 'p'))
+    if (kind != &kSiteKind) {
+        if (!refersTo("project_id", kSiteKind))
             return false;
     }
-    if (kind == 'd' || kind == 'a') {
-        const Json* worker = refersTo("worker_id", 'w');
+    if (kind == &kDayKind || kind == &kMoneyKind) {
+        const Json* worker = refersTo("worker_id", kWorkerKind);
         if (!worker || member(*worker, "project_id") != member(row, "project_id"))
             return false;
         if (!textRule(row, "note", 200, false, true))
             return false;
     }
-    switch (kind) {
-    case 'p': {
+    switch (kind->letter) {
+    case kSiteKind.letter: {
         const Json& status = member(row, "status");
         const Json& created = member(row, "created_at");
         if (!textRule(row, "name", 100, true) || !textRule(row, "location", 200, false))
@@ -206,23 +208,23 @@ bool checkRecord(const std::string& uid, const Json& row, const RowMap& state) {
                 return false;
         return true;
     }
-    case 'w':
+    case kWorkerKind.letter:
         return textRule(row, "full_name", 100, true) && textRule(row, "role", 80, true) &&
                textRule(row, "phone", 24, false) && wholeAmount(member(row, "daily_rate")) && flag(row, "is_active");
-    case 'a': {
+    case kMoneyKind.letter: {
         const Json& type = member(row, "type");
         const Json& amount = member(row, "amount");
         return type.is_string() && (type == "ADVANCE" || type == "BONUS") && wholeAmount(amount) &&
                amount.get<double>() > 0 && dateRule(member(row, "date"));
     }
-    case 'd': {
+    case kDayKind.letter: {
         const Json& day = member(row, "work_date");
         if (!dateRule(day) || !member(row, "worker_id").is_string())
             return false;
         const std::string& worker = member(row, "worker_id").get_ref<const std::string&>();
         const std::string& date = day.get_ref<const std::string&>();
         // uid == "d" + worker without its kind letter + "_" + date
-        if (worker.empty() || uid.size() != worker.size() + 1 + date.size() || uid[0] != 'd' ||
+        if (worker.empty() || uid.size() != worker.size() + 1 + date.size() || !isKind(uid, kDayKind) ||
             uid.compare(1, worker.size() - 1, worker, 1, std::string::npos) != 0 || uid[worker.size()] != '_' ||
             uid.compare(worker.size() + 1, std::string::npos, date) != 0)
             return false;
@@ -243,7 +245,7 @@ bool hasShift(const Json& row) {
 bool cascade(const std::string& site, const RowMap& x, const RowMap& y, const RowMap& base) {
     std::unordered_set<std::string> deleted;
     x.forEach([&](const std::string& uid, const Json& v) {
-        if (v.is_null() && (uid[0] == 'p' || uid[0] == 'w'))
+        if (v.is_null() && isSiteOrWorker(uid))
             deleted.insert(uid);
     });
     if (deleted.empty())
@@ -345,13 +347,14 @@ QString describeSite(const RowMap& rows, const std::string& site) {
     int workers = 0, days = 0, items = 0;
     double sum = 0;
     rows.forEach([&](const std::string& uid, const Json& row) {
-        switch (uid[0]) {
-        case 'w': ++workers; break;
-        case 'd': ++days; break;
-        case 'a':
+        const db::Kind* kind = kindOf(uid);
+        if (kind == &kWorkerKind) {
+            ++workers;
+        } else if (kind == &kDayKind) {
+            ++days;
+        } else if (kind == &kMoneyKind) {
             ++items;
             sum += member(row, "type") == "ADVANCE" ? -moneyOf(member(row, "amount")) : moneyOf(member(row, "amount"));
-            break;
         }
     });
     lines << QString::number(workers) + QStringLiteral(" người · ") + QString::number(days) +
@@ -377,9 +380,10 @@ RowMap applyRows(const RowMap& base, const RowMap& changes) {
             state.erase(uid);
             return;
         }
-        if (!value.is_object() || uid.empty() || kindPosition(uid[0]) < 0)
+        const db::Kind* kind = kindOf(uid);
+        if (!value.is_object() || !kind)
             throw syncDataError();
-        const auto& columns = kindColumns(uid[0]);
+        const auto& columns = kindColumns(kind->letter);
         if (value.size() != columns.size())
             throw syncDataError();
         Json row = Json::object();
@@ -400,118 +404,187 @@ RowMap applyChanges(const RowMap& base, const RowMap& changes) {
     return state;
 }
 
-RowMap mergeSite(const std::string& site, const RowMap& b, const RowMap& p, const RowMap& o, const Json& choices,
-                 std::vector<ConflictItem>& conflicts) {
-    const RowMap dp = rowDifference(b, p);
-    const RowMap dc = rowDifference(b, o);
-    if (dp.empty())
-        return o;
-    if (dc.empty())
-        return p;
-    QString name = siteName(p, site);
-    if (!rowOf(p, site))
-        name = rowOf(o, site) ? siteName(o, site) : siteName(b, site);
+namespace {
 
-    if (cascade(site, dp, dc, b) || cascade(site, dc, dp, b)) {
-        const Json idParts = Json::array({"cascade", canonicalText(b), canonicalText(p), canonicalText(o)});
-        ConflictItem item{jsonDigest(idParts), name + QStringLiteral(" • Xóa và sửa cùng lúc"),
-                          QStringLiteral("Có dữ liệu mới liên quan đến người hoặc công trình đã xóa. Chọn toàn bộ phiên "
-                                         "bản công trình để giữ cả lịch sử liên quan."),
-                          describeSite(p, site), describeSite(o, site), false};
-        const QString choice = choiceFor(choices, item.id);
-        if (choice != QLatin1String("phone") && choice != QLatin1String("pc"))
-            conflicts.push_back(item);
-        return choice == QLatin1String("phone") ? p : o;
+bool choiceIsMade(const QString& choice) { return choice == QLatin1String("phone") || choice == QLatin1String("pc"); }
+
+// The merge of one site's records, record by record; both sides changed the site.
+class SiteMerge {
+public:
+    SiteMerge(const std::string& site, const RowMap& base, const RowMap& phone, const RowMap& computer,
+              const Json& choices, std::vector<ConflictItem>& conflicts)
+        : site_(site), base_(base), phone_(phone), computer_(computer), choices_(choices), conflicts_(conflicts),
+          siteName_(nameOfSite()) {}
+
+    // One side deletes a site or worker that the other side's changes still need.
+    bool deletionMeetsChanges(const RowMap& phoneChanges, const RowMap& computerChanges) const {
+        return cascade(site_, phoneChanges, computerChanges, base_) ||
+               cascade(site_, computerChanges, phoneChanges, base_);
     }
 
-    std::vector<std::string> uids;
-    std::unordered_set<std::string> seen;
-    for (const RowMap* m : {&b, &p, &o})
-        m->forEach([&](const std::string& uid, const Json&) {
-            if (seen.insert(uid).second)
-                uids.push_back(uid);
-        });
+    // The whole site of the side chosen; the computer's until a choice is made.
+    RowMap takeWholeSite() {
+        const Json idParts =
+            Json::array({"cascade", canonicalText(base_), canonicalText(phone_), canonicalText(computer_)});
+        ConflictItem item{jsonDigest(idParts), siteName_ + QStringLiteral(" • Xóa và sửa cùng lúc"),
+                          QStringLiteral("Có dữ liệu mới liên quan đến người hoặc công trình đã xóa. Chọn toàn bộ phiên "
+                                         "bản công trình để giữ cả lịch sử liên quan."),
+                          describeSite(phone_, site_), describeSite(computer_, site_), false};
+        const QString choice = choiceFor(choices_, item.id);
+        if (!choiceIsMade(choice))
+            conflicts_.push_back(item);
+        return choice == QLatin1String("phone") ? phone_ : computer_;
+    }
 
-    RowMap merged;
-    for (const auto& uid : uids) {
-        const Json* rp = rowOf(p, uid);
-        const Json* rc = rowOf(o, uid);
-        const Json* rb = rowOf(b, uid);
-        if (sameRow(rp, rc) || sameRow(rb, rc)) {
-            if (rp)
-                merged.set(uid, *rp);
-            continue;
+    RowMap mergeRecords() {
+        RowMap merged;
+        for (const auto& uid : uidsOfAllSides())
+            mergeRecord(uid, merged);
+        return merged;
+    }
+
+private:
+    // The site's name on the phone, else on the computer, else in the base.
+    QString nameOfSite() const {
+        if (rowOf(phone_, site_))
+            return siteName(phone_, site_);
+        return rowOf(computer_, site_) ? siteName(computer_, site_) : siteName(base_, site_);
+    }
+
+    std::vector<std::string> uidsOfAllSides() const {
+        std::vector<std::string> uids;
+        std::unordered_set<std::string> seen;
+        for (const RowMap* rows : {&base_, &phone_, &computer_})
+            rows->forEach([&](const std::string& uid, const Json&) {
+                if (seen.insert(uid).second)
+                    uids.push_back(uid);
+            });
+        return uids;
+    }
+
+    // A record's version on both sides and in the base; nullptr where absent.
+    struct Versions {
+        const std::string& uid;
+        const Json* base;
+        const Json* phone;
+        const Json* computer;
+    };
+
+    void mergeRecord(const std::string& uid, RowMap& merged) {
+        const Versions record{uid, rowOf(base_, uid), rowOf(phone_, uid), rowOf(computer_, uid)};
+        if (sameRow(record.phone, record.computer) || sameRow(record.base, record.computer)) {
+            if (record.phone)
+                merged.set(uid, *record.phone);
+            return;
         }
-        if (sameRow(rb, rp)) {
-            if (rc)
-                merged.set(uid, *rc);
-            continue;
+        if (sameRow(record.base, record.phone)) {
+            if (record.computer)
+                merged.set(uid, *record.computer);
+            return;
         }
         // Both changed it, differently.
-        const Json& t = rp ? *rp : *rc;
+        const QString title = recordTitle(uid, record.phone ? *record.phone : *record.computer);
+        if (!record.phone || !record.computer) {
+            const bool phoneChosen = addConflict(record, title, QStringLiteral("Một máy đã xóa, máy kia đã chỉnh sửa"),
+                                                 describeRecord(record.phone), describeRecord(record.computer));
+            if (const Json* taken = phoneChosen ? record.phone : record.computer)
+                merged.set(uid, *taken);
+            return;
+        }
+        const bool isDay = isKind(uid, kDayKind);
+        if (isDay && !record.base && hasShift(*record.phone) != hasShift(*record.computer)) {
+            const bool phoneChosen = addConflict(record, title, QStringLiteral("Chấm nghỉ hoặc đi làm"),
+                                                 describeRecord(record.phone), describeRecord(record.computer));
+            merged.set(uid, phoneChosen ? *record.phone : *record.computer);
+            return;
+        }
+        merged.set(uid, mergeColumns(record, title, isDay));
+    }
+
+    // The site's name, the worker's name and the day, as far as known.
+    QString recordTitle(const std::string& uid, const Json& row) const {
         QStringList title;
-        if (!name.isEmpty())
-            title << name;
-        const std::string workerUid = uid[0] == 'w' ? uid : textMember(t, "worker_id");
-        const Json* worker = rowOf(p, workerUid);
+        if (!siteName_.isEmpty())
+            title << siteName_;
+        const std::string workerUid = isKind(uid, kWorkerKind) ? uid : textMember(row, "worker_id");
+        const Json* worker = rowOf(phone_, workerUid);
         if (!worker)
-            worker = rowOf(o, workerUid);
+            worker = rowOf(computer_, workerUid);
         if (!worker)
-            worker = rowOf(b, workerUid);
+            worker = rowOf(base_, workerUid);
         if (worker)
             title << QString::fromStdString(textMember(*worker, "full_name"));
-        std::string day = textMember(t, "work_date");
+        std::string day = textMember(row, "work_date");
         if (day.empty())
-            day = textMember(t, "date");
+            day = textMember(row, "date");
         if (!day.empty())
             title << shortDateOf(day);
+        return title.join(QStringLiteral(" · "));
+    }
 
-        auto addConflict = [&](const QString& detail, const QString& android, const QString& windows) {
-            const Json idParts = Json::array({uid, rb ? *rb : Json(), rp ? *rp : Json(), rc ? *rc : Json(),
-                                              detail.toStdString()});
-            ConflictItem item{jsonDigest(idParts), title.join(QStringLiteral(" · ")), detail, android, windows, false};
-            const QString choice = choiceFor(choices, item.id);
-            if (choice != QLatin1String("phone") && choice != QLatin1String("pc"))
-                conflicts.push_back(item);
-            return choice == QLatin1String("phone");
-        };
+    // Records a conflict unless its choice is made; whether the phone's side is taken.
+    bool addConflict(const Versions& record, const QString& title, const QString& detail, const QString& phoneSide,
+                     const QString& computerSide) {
+        const Json idParts =
+            Json::array({record.uid, record.base ? *record.base : Json(), record.phone ? *record.phone : Json(),
+                         record.computer ? *record.computer : Json(), detail.toStdString()});
+        ConflictItem item{jsonDigest(idParts), title, detail, phoneSide, computerSide, false};
+        const QString choice = choiceFor(choices_, item.id);
+        if (!choiceIsMade(choice))
+            conflicts_.push_back(item);
+        return choice == QLatin1String("phone");
+    }
 
-        if (!rp || !rc) {
-            const bool phone = addConflict(QStringLiteral("Một máy đã xóa, máy kia đã chỉnh sửa"), describeRecord(rp),
-                                           describeRecord(rc));
-            if (const Json* taken = phone ? rp : rc)
-                merged.set(uid, *taken);
-            continue;
-        }
-        if (uid[0] == 'd' && !rb && hasShift(*rp) != hasShift(*rc)) {
-            const bool phone =
-                addConflict(QStringLiteral("Chấm nghỉ hoặc đi làm"), describeRecord(rp), describeRecord(rc));
-            merged.set(uid, phone ? *rp : *rc);
-            continue;
-        }
-        Json reference = rb ? *rb : Json::object();
-        if (!rb && uid[0] == 'd')
+    // Column by column: a column changed on one side only takes that change.
+    // A day new on both sides is compared with an empty day.
+    Json mergeColumns(const Versions& record, const QString& title, bool isDay) {
+        Json reference = record.base ? *record.base : Json::object();
+        if (!record.base && isDay)
             reference = Json{{"morning", 0}, {"afternoon", 0}, {"evening", 0}, {"note", nullptr}};
         Json row = Json::object();
-        for (const auto& column : kindColumns(uid[0])) {
-            const Json& vp = member(*rp, column.c_str());
-            const Json& vc = member(*rc, column.c_str());
+        for (const auto& column : recordColumns(record.uid)) {
+            const Json& phoneValue = member(*record.phone, column.c_str());
+            const Json& computerValue = member(*record.computer, column.c_str());
             const bool known = reference.contains(column);
-            if (vp == vc || (known && reference[column] == vc)) {
-                row[column] = vp;
-            } else if (known && reference[column] == vp) {
-                row[column] = vc;
+            if (phoneValue == computerValue || (known && reference[column] == computerValue)) {
+                row[column] = phoneValue;
+            } else if (known && reference[column] == phoneValue) {
+                row[column] = computerValue;
             } else {
                 QString detail = fieldLabel(column);
                 if (known)
-                    detail += QStringLiteral(" · Trước đó ") + describeValue(column, reference[column], b);
-                const bool phone = addConflict(detail, describeValue(column, vp, p), describeValue(column, vc, o));
-                row[column] = phone ? vp : vc;
+                    detail += QStringLiteral(" · Trước đó ") + describeValue(column, reference[column], base_);
+                const bool phoneChosen = addConflict(record, title, detail, describeValue(column, phoneValue, phone_),
+                                                     describeValue(column, computerValue, computer_));
+                row[column] = phoneChosen ? phoneValue : computerValue;
             }
         }
-        merged.set(uid, std::move(row));
+        return row;
     }
-    return merged;
+
+    const std::string& site_;
+    const RowMap& base_;
+    const RowMap& phone_;
+    const RowMap& computer_;
+    const Json& choices_;
+    std::vector<ConflictItem>& conflicts_;
+    const QString siteName_;
+};
+
+} // namespace
+
+RowMap mergeSite(const std::string& site, const RowMap& base, const RowMap& phone, const RowMap& computer,
+                 const Json& choices, std::vector<ConflictItem>& conflicts) {
+    const RowMap phoneChanges = rowDifference(base, phone);
+    const RowMap computerChanges = rowDifference(base, computer);
+    if (phoneChanges.empty())
+        return computer;
+    if (computerChanges.empty())
+        return phone;
+    SiteMerge merge(site, base, phone, computer, choices, conflicts);
+    if (merge.deletionMeetsChanges(phoneChanges, computerChanges))
+        return merge.takeWholeSite();
+    return merge.mergeRecords();
 }
 
 Detection detectConflicts(const RowMap& base, const RowMap& phone, const RowMap& computer, const Json& choices) {

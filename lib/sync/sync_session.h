@@ -12,6 +12,7 @@
 #include "sync/guarded_transaction.h"
 #include "sync/lan_endpoint.h"
 #include "sync/parts_store.h"
+#include "sync/sync_exchange.h"
 #include "sync/sync_connection.h"
 
 #include <QCoro/QCoroTask>
@@ -39,7 +40,6 @@ struct SessionLimits {
     int answerSeconds = kAnswerWaitSeconds;
 };
 inline constexpr qint64 kMostParts = 10000;
-inline constexpr qint64 kPageEntries = 500;
 inline constexpr qint64 kMostTransferText = 134217728;
 inline constexpr qint64 kMostJoinProjects = 1000000;
 

@@ -79,6 +79,9 @@ ConflictItem ConflictItem::fromJson(const Json& value) {
 
 namespace {
 
+// The queue is read per site in pages of at most this many rows.
+constexpr int kQueuePageRows = 500;
+
 const std::vector<std::string> kSiteColumns{"name",           "location",           "morning_weight", "afternoon_weight",
                                             "evening_weight", "evening_multiplier", "status",         "created_at"};
 const std::vector<std::string> kWorkerColumns{"project_id", "full_name", "role", "phone", "daily_rate", "is_active"};
@@ -107,11 +110,10 @@ void inGroups(const std::vector<std::string>& uids, F&& f) {
     }
 }
 
-bool validKindUid(const std::string& uid) { return !uid.empty() && kindPosition(uid[0]) >= 0; }
 
 // The Change row of a result row of the current-records statement.
 QString currentRowsSelect(char kind, const QString& source, const QString& condition) {
-    const bool child = kind == 'd' || kind == 'a';
+    const bool child = kind == kDayKind.letter || kind == kMoneyKind.letter;
     return QStringLiteral("SELECT t.*,ids.uid AS sync_id,p.uid AS site") +
            (child ? QStringLiteral(",w.uid AS person") : QString()) + QStringLiteral(" FROM ") + source + ' ' +
            (child ? QStringLiteral("CROSS JOIN dx_keys w ON w.kind='w' AND w.local_id=t.worker_id") : QString()) +
@@ -166,10 +168,10 @@ qint64 integerColumn(const db::Row& row, const char* name) {
 
 const std::vector<std::string>& kindColumns(char kind) {
     switch (kind) {
-    case 'p': return kSiteColumns;
-    case 'w': return kWorkerColumns;
-    case 'd': return kDayColumns;
-    case 'a': return kMoneyColumns;
+    case kSiteKind.letter: return kSiteColumns;
+    case kWorkerKind.letter: return kWorkerColumns;
+    case kDayKind.letter: return kDayColumns;
+    case kMoneyKind.letter: return kMoneyColumns;
     }
     throw syncDataError();
 }
@@ -194,7 +196,7 @@ std::optional<std::string> siteOfRow(const std::string& uid, const Json& row) {
         if (it != row.end() && it->is_string())
             return it->get<std::string>();
     }
-    if (!uid.empty() && uid[0] == 'p')
+    if (isKind(uid, kSiteKind))
         return uid;
     return std::nullopt;
 }
@@ -263,9 +265,10 @@ SyncStatus readStatus(db::Connection& c) {
 RowMap currentRows(db::Connection& c, const std::vector<std::string>& uids, bool queuedOnly) {
     std::array<std::vector<std::string>, 4> byKind;
     for (const auto& uid : uids) {
-        if (!validKindUid(uid))
+        const db::Kind* kind = kindOf(uid);
+        if (!kind)
             throw syncDataError();
-        byKind[size_t(kindPosition(uid[0]))].push_back(uid);
+        byKind[size_t(positionOf(*kind))].push_back(uid);
     }
     RowMap out;
     for (size_t k = 0; k < db::kKinds.size(); ++k) {
@@ -275,7 +278,7 @@ RowMap currentRows(db::Connection& c, const std::vector<std::string>& uids, bool
                         : QStringLiteral("dx_keys ids")) +
             QStringLiteral(" CROSS JOIN ") + kindTable(kind) +
             QStringLiteral(" t ON ids.local_id=t.id CROSS JOIN dx_keys p ON p.kind='p' AND p.local_id=t.") +
-            (kind == 'p' ? QStringLiteral("id") : QStringLiteral("project_id")) +
+            (kind == kSiteKind.letter ? QStringLiteral("id") : QStringLiteral("project_id")) +
             QStringLiteral(" CROSS JOIN dx_scope scope ON scope.uid=p.uid");
         inGroups(byKind[k], [&](const QVariantList& args) {
             const QString condition = (queuedOnly ? QStringLiteral("q") : QStringLiteral("ids")) +
@@ -289,7 +292,7 @@ RowMap currentRows(db::Connection& c, const std::vector<std::string>& uids, bool
 RowMap siteRows(db::Connection& c, char kind, const QString& siteUid) {
     const QString source = QStringLiteral("dx_scope scope CROSS JOIN dx_keys p ON p.uid=scope.uid CROSS JOIN ") +
                            kindTable(kind) + QStringLiteral(" t ON t.") +
-                           (kind == 'p' ? QStringLiteral("id") : QStringLiteral("project_id")) +
+                           (kind == kSiteKind.letter ? QStringLiteral("id") : QStringLiteral("project_id")) +
                            QStringLiteral("=p.local_id CROSS JOIN dx_keys ids ON ids.kind='") + QChar::fromLatin1(kind) +
                            QStringLiteral("' AND ids.local_id=t.id");
     RowMap out;
@@ -379,7 +382,7 @@ ExportResult exportChanges(db::Connection& c, const std::vector<QString>& sites,
         bool covered = false;
         bool deferred = false;
         for (;;) {
-            const int n = limit ? std::min(500, *limit - int(result.rows.size())) : 500;
+            const int n = limit ? std::min(kQueuePageRows, *limit - int(result.rows.size())) : kQueuePageRows;
             const auto page = c.query(QStringLiteral("SELECT uid,phase FROM dx_queue WHERE site_uid=? AND "
                                                      "(phase,uid)>(?,?) ORDER BY phase,uid LIMIT ?"),
                                       {site, phase, position, n + 1});

@@ -10,6 +10,7 @@
 // UI thread.
 #include "sync/row_map.h"
 #include "sync/sync_json.h"
+#include "db/sync_schema.h"
 
 #include <QStringList>
 #include <QVariantList>
@@ -79,8 +80,33 @@ private:
     std::vector<std::pair<QString, QVariantList>> statements_;
 };
 
+// The four kinds by what their records are.
+inline constexpr const db::Kind& kSiteKind = db::kKinds[0];
+inline constexpr const db::Kind& kWorkerKind = db::kKinds[1];
+inline constexpr const db::Kind& kDayKind = db::kKinds[2];
+inline constexpr const db::Kind& kMoneyKind = db::kKinds[3];
+
+// The kind of a record uid (its first letter), or nullptr when it names none.
+inline const db::Kind* kindOf(const std::string& uid) {
+    if (uid.empty())
+        return nullptr;
+    for (const db::Kind& kind : db::kKinds)
+        if (kind.letter == uid[0])
+            return &kind;
+    return nullptr;
+}
+inline bool isKind(const std::string& uid, const db::Kind& kind) { return !uid.empty() && uid[0] == kind.letter; }
+// Sites and workers: the records whose deletion takes other records with them.
+inline bool isSiteOrWorker(const std::string& uid) { return isKind(uid, kSiteKind) || isKind(uid, kWorkerKind); }
+// The position of a kind in db::kKinds (p 0, w 1, d 2, a 3).
+inline int positionOf(const db::Kind& kind) { return int(&kind - db::kKinds.data()); }
+
 // The members of a Change row of each kind, in order (the id never travels).
 const std::vector<std::string>& kindColumns(char kind);
+// The members of a record's Change row by its uid; an unknown kind is the sync data error.
+inline const std::vector<std::string>& recordColumns(const std::string& uid) {
+    return kindColumns(uid.empty() ? '\0' : uid[0]);
+}
 // Position of a kind letter (p 0, w 1, d 2, a 3), or -1.
 int kindPosition(char kind);
 // The core table of a kind letter.
@@ -100,6 +126,9 @@ RowMap baseRowsOfSite(db::Connection& c, const QString& siteUid);
 RowMap baseRows(db::Connection& c, const std::vector<std::string>& uids);
 RowMap baseRowsFor(db::Connection& c, const RowMap& a, const RowMap& b);
 std::vector<QueuedSite> queuedSites(db::Connection& c);
+// The limit the callers pass to exportChanges: one exchange step gathers at
+// most this many rows of its own (a single or focus site is read without one).
+inline constexpr int kRowsPerExchange = 500;
 ExportResult exportChanges(db::Connection& c, const std::vector<QString>& sites, std::optional<int> limit);
 
 // Writing side.

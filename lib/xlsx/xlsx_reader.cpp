@@ -363,7 +363,7 @@ std::optional<T> parseInteger(QByteArrayView text) {
     return value;
 }
 
-// The column of a reference: "AB12" → 28; 0 when it starts with no letters.
+// The number in a cell's text, white space around it allowed; anything else is unreadable.
 double parseNumber(QByteArrayView text) {
     if (!isAscii(text)) {
         bool ok = false;
@@ -382,6 +382,126 @@ double parseNumber(QByteArrayView text) {
     return value;
 }
 
+// What a <c> element holds besides its attributes.
+struct CellContent {
+    bool formula = false;
+    QByteArray value; // the <v> text
+    bool hasValue = false;
+    QString inlineText; // the <is> text
+    bool hasInline = false;
+};
+
+// Reads the children of the <c> element just started, up to its end.
+CellContent readCellContent(XmlScanner& xml, QByteArray& scratch, bool stringType) {
+    CellContent content;
+    const int outer = xml.depth() - 1;
+    for (;;) {
+        const auto inner = xml.next();
+        if (inner == XmlScanner::Token::StartElement) {
+            if (same(xml.name(), "f")) {
+                content.formula = true;
+                xml.skipElement();
+            } else if (same(xml.name(), "v")) {
+                // The view lives in the part's bytes or the scratch; keep it.
+                const QByteArrayView v = xml.elementText(scratch);
+                content.value = QByteArray::fromRawData(v.data(), v.size());
+                if (v.data() == scratch.constData())
+                    content.value = scratch;
+                // A formula saved without its result may leave an empty <v/>.
+                content.hasValue = stringType || !blank(content.value);
+            } else if (same(xml.name(), "is")) {
+                content.inlineText = Workbook::Impl::richText(xml, scratch);
+                content.hasInline = true;
+            } else {
+                xml.skipElement();
+            }
+        } else if (inner == XmlScanner::Token::EndElement && xml.depth() == outer) {
+            return content;
+        } else if (inner == XmlScanner::Token::End) {
+            throw XmlError("unclosed element");
+        }
+    }
+}
+
+// The cell of a content of the given type ("t"); absent when it holds nothing.
+Cell cellOf(QByteArrayView type, CellContent& content, const std::vector<QString>& shared) {
+    Cell cell;
+    cell.formula = content.formula;
+    if (same(type, "inlineStr")) {
+        if (content.hasInline) {
+            cell.type = Cell::Type::Text;
+            cell.text = std::move(content.inlineText);
+        } else if (content.hasValue) {
+            cell.type = Cell::Type::Text;
+            cell.text = QString::fromUtf8(content.value);
+        }
+        return cell;
+    }
+    if (!content.hasValue)
+        return cell;
+    const QByteArray& value = content.value;
+    if (same(type, "s")) {
+        const auto i = parseInteger<qlonglong>(value);
+        if (!i || *i < 0 || *i >= qlonglong(shared.size()))
+            unreadable("shared string index out of range");
+        cell.type = Cell::Type::Text;
+        cell.text = shared[size_t(*i)];
+    } else if (same(type, "str")) {
+        cell.type = Cell::Type::Text;
+        cell.text = QString::fromUtf8(value);
+    } else if (same(type, "b")) {
+        cell.type = Cell::Type::Boolean;
+        cell.number = parseNumber(value) != 0 ? 1 : 0;
+    } else if (same(type, "e")) {
+        cell.type = Cell::Type::Error;
+        cell.text = QString::fromUtf8(value);
+    } else if (same(type, "d")) {
+        cell.type = Cell::Type::Date;
+        cell.text = QString::fromUtf8(value);
+    } else if (type.isEmpty() || same(type, "n")) {
+        cell.type = Cell::Type::Number;
+        cell.number = parseNumber(value);
+    } else {
+        unreadable("unknown cell type");
+    }
+    return cell;
+}
+
+// Puts a cell at its 1-based row and column, within the limits.
+void keepCell(Sheet& sheet, const SheetLimits& limits, int row, int column, Cell&& cell) {
+    if (row > limits.maxRows || column > limits.maxColumns)
+        throw SheetTooLargeError("a value beyond the sheet's limits");
+    if (size_t(row) > sheet.rows.size())
+        sheet.rows.resize(size_t(row));
+    auto& cells = sheet.rows[size_t(row - 1)];
+    if (size_t(column) > cells.size()) {
+        // Rows tend to be as wide as the ones before them.
+        if (cells.capacity() == 0)
+            cells.reserve(size_t(std::max(column, sheet.columnCount)));
+        cells.resize(size_t(column));
+    }
+    cells[size_t(column - 1)] = std::move(cell);
+    sheet.columnCount = std::max(sheet.columnCount, column);
+}
+
+// The position of the next row or cell: its reference, else the one after
+// the last.
+int nextRowNumber(XmlScanner& xml, int last) {
+    const auto given = parseInteger<int>(xml.attribute("r"));
+    const int row = given ? *given : last + 1;
+    if (row < 1 || row > kSheetRowBound)
+        unreadable("row number out of range");
+    return row;
+}
+
+int nextColumnNumber(XmlScanner& xml, int last) {
+    const int column = leadingColumn(xml.attribute("r"));
+    const int next = column > 0 ? column : last + 1;
+    if (next > kSheetColumnBound)
+        unreadable("column out of range");
+    return next;
+}
+
 } // namespace
 
 Sheet Workbook::sheet(int index, const SheetLimits& limits) const {
@@ -396,27 +516,9 @@ Sheet Workbook::sheet(int index, const SheetLimits& limits) const {
     if (!bytes)
         unreadable("missing sheet part");
 
-    const auto& shared = impl_->sharedStrings;
     bool inData = false;
     int rowNumber = 0;
     int columnNumber = 0;
-
-    auto keep = [&](int row, int column, Cell&& cell) {
-        if (row > limits.maxRows || column > limits.maxColumns)
-            throw SheetTooLargeError("a value beyond the sheet's limits");
-        if (size_t(row) > sheet.rows.size())
-            sheet.rows.resize(size_t(row));
-        auto& cells = sheet.rows[size_t(row - 1)];
-        if (size_t(column) > cells.size()) {
-            // Rows tend to be as wide as the ones before them.
-            if (cells.capacity() == 0)
-                cells.reserve(size_t(std::max(column, sheet.columnCount)));
-            cells.resize(size_t(column));
-        }
-        cells[size_t(column - 1)] = std::move(cell);
-        sheet.columnCount = std::max(sheet.columnCount, column);
-    };
-
     try {
         XmlScanner xml(*bytes);
         QByteArray scratch;
@@ -432,90 +534,18 @@ Sheet Workbook::sheet(int index, const SheetLimits& limits) const {
             if (same(name, "sheetData")) {
                 inData = true;
             } else if (inData && same(name, "row")) {
-                const auto given = parseInteger<int>(xml.attribute("r"));
-                rowNumber = given ? *given : rowNumber + 1;
-                if (rowNumber < 1 || rowNumber > kSheetRowBound)
-                    unreadable("row number out of range");
+                rowNumber = nextRowNumber(xml, rowNumber);
                 columnNumber = 0;
             } else if (inData && same(name, "c")) {
                 if (rowNumber == 0)
                     unreadable("cell outside a row");
-                const int column = leadingColumn(xml.attribute("r"));
-                columnNumber = column > 0 ? column : columnNumber + 1;
-                if (columnNumber > kSheetColumnBound)
-                    unreadable("column out of range");
+                columnNumber = nextColumnNumber(xml, columnNumber);
                 const QByteArrayView type = xml.attribute("t");
-                const bool stringType = same(type, "str") || same(type, "inlineStr");
-
-                Cell cell;
-                QByteArray value;
-                bool hasValue = false;
-                QString inlineText;
-                bool hasInline = false;
-                const int outer = xml.depth() - 1;
-                for (;;) {
-                    const auto inner = xml.next();
-                    if (inner == XmlScanner::Token::StartElement) {
-                        if (same(xml.name(), "f")) {
-                            cell.formula = true;
-                            xml.skipElement();
-                        } else if (same(xml.name(), "v")) {
-                            // The view lives in the part's bytes or the scratch; keep it.
-                            const QByteArrayView v = xml.elementText(scratch);
-                            value = QByteArray::fromRawData(v.data(), v.size());
-                            if (v.data() == scratch.constData())
-                                value = scratch;
-                            // A formula saved without its result may leave an empty <v/>.
-                            hasValue = stringType || !blank(value);
-                        } else if (same(xml.name(), "is")) {
-                            inlineText = Impl::richText(xml, scratch);
-                            hasInline = true;
-                        } else {
-                            xml.skipElement();
-                        }
-                    } else if (inner == XmlScanner::Token::EndElement && xml.depth() == outer) {
-                        break;
-                    } else if (inner == XmlScanner::Token::End) {
-                        throw XmlError("unclosed element");
-                    }
-                }
-
-                if (same(type, "inlineStr")) {
-                    if (hasInline) {
-                        cell.type = Cell::Type::Text;
-                        cell.text = inlineText;
-                    } else if (hasValue) {
-                        cell.type = Cell::Type::Text;
-                        cell.text = QString::fromUtf8(value);
-                    }
-                } else if (hasValue) {
-                    if (same(type, "s")) {
-                        const auto i = parseInteger<qlonglong>(value);
-                        if (!i || *i < 0 || *i >= qlonglong(shared.size()))
-                            unreadable("shared string index out of range");
-                        cell.type = Cell::Type::Text;
-                        cell.text = shared[size_t(*i)];
-                    } else if (same(type, "str")) {
-                        cell.type = Cell::Type::Text;
-                        cell.text = QString::fromUtf8(value);
-                    } else if (same(type, "b")) {
-                        cell.type = Cell::Type::Boolean;
-                        cell.number = parseNumber(value) != 0 ? 1 : 0;
-                    } else if (same(type, "e")) {
-                        cell.type = Cell::Type::Error;
-                        cell.text = QString::fromUtf8(value);
-                    } else if (same(type, "d")) {
-                        cell.type = Cell::Type::Date;
-                        cell.text = QString::fromUtf8(value);
-                    } else if (type.isEmpty() || same(type, "n")) {
-                        cell.type = Cell::Type::Number;
-                        cell.number = parseNumber(value);
-                    } else {
-                        unreadable("unknown cell type");
-                    }
-                }
+                CellContent content =
+                    readCellContent(xml, scratch, same(type, "str") || same(type, "inlineStr"));
+                Cell cell = cellOf(type, content, impl_->sharedStrings);
                 if (cell.present())
-                    keep(rowNumber, columnNumber, std::move(cell));
+                    keepCell(sheet, limits, rowNumber, columnNumber, std::move(cell));
             }
         }
     } catch (const XmlError&) {

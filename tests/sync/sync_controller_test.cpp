@@ -707,3 +707,39 @@ TEST_F(Controller, AChoiceIsStoredOnlyForAnItemStillShownThatAllowsIt) {
 }
 
 #include "sync_controller_test.moc"
+
+TEST(ControllerState, EveryEventHasItsTransitionsAndIsRefusedElsewhere) {
+    using S = sync::ControllerState;
+    using E = sync::ControllerEvent;
+    struct Case {
+        S from;
+        E event;
+        std::optional<S> to;
+    };
+    const Case cases[] = {
+        {S::Created, E::Start, S::Started},
+        {S::Created, E::BeginWork, S::BusyBeforeStart},
+        {S::Created, E::EndWork, std::nullopt},
+        {S::Created, E::Dispose, S::Disposed},
+        {S::BusyBeforeStart, E::Start, S::Busy},
+        {S::BusyBeforeStart, E::BeginWork, std::nullopt},
+        {S::BusyBeforeStart, E::EndWork, S::Created},
+        {S::BusyBeforeStart, E::Dispose, S::Disposed},
+        {S::Started, E::Start, std::nullopt},
+        {S::Started, E::BeginWork, S::Busy},
+        {S::Started, E::EndWork, std::nullopt},
+        {S::Started, E::Dispose, S::Disposed},
+        {S::Busy, E::Start, std::nullopt},
+        {S::Busy, E::BeginWork, std::nullopt},
+        {S::Busy, E::EndWork, S::Started},
+        {S::Busy, E::Dispose, S::Disposed},
+        {S::Disposed, E::Start, std::nullopt},
+        {S::Disposed, E::BeginWork, std::nullopt},
+        {S::Disposed, E::EndWork, std::nullopt},
+        {S::Disposed, E::Dispose, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.from) << " on " << int(c.event));
+        EXPECT_EQ(sync::nextState(c.from, c.event), c.to);
+    }
+}

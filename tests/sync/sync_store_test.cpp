@@ -21,6 +21,41 @@ std::vector<std::string> keysOf(const RowMap& m) { return m.keys(); }
 
 } // namespace
 
+TEST(SyncKinds, AUidsFirstLetterNamesItsKind) {
+    struct Case {
+        std::string uid;
+        const db::Kind* kind;
+        bool siteOrWorker;
+    };
+    const std::vector<Case> cases{
+        {"p0123456789abcdef0123456789abcdef", &sync::kSiteKind, true},
+        {"w0123456789abcdef0123456789abcdef", &sync::kWorkerKind, true},
+        {"d0123456789abcdef0123456789abcde_2025-03-01", &sync::kDayKind, false},
+        {"a0123456789abcdef0123456789abcdef", &sync::kMoneyKind, false},
+        {"p", &sync::kSiteKind, true},
+        {"", nullptr, false},
+        {"x0123", nullptr, false},
+        {"P0123", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uid);
+        EXPECT_EQ(sync::kindOf(c.uid), c.kind);
+        EXPECT_EQ(sync::isSiteOrWorker(c.uid), c.siteOrWorker);
+        for (const db::Kind& kind : db::kKinds)
+            EXPECT_EQ(sync::isKind(c.uid, kind), &kind == c.kind);
+        if (c.kind) {
+            EXPECT_EQ(sync::positionOf(*c.kind), sync::kindPosition(c.uid[0]));
+            EXPECT_EQ(&sync::recordColumns(c.uid), &sync::kindColumns(c.uid[0]));
+        } else {
+            EXPECT_THROW(sync::recordColumns(c.uid), base::FormatError);
+        }
+    }
+    EXPECT_EQ(std::string(sync::kSiteKind.table), "projects");
+    EXPECT_EQ(std::string(sync::kWorkerKind.table), "workers");
+    EXPECT_EQ(std::string(sync::kDayKind.table), "attendance_logs");
+    EXPECT_EQ(std::string(sync::kMoneyKind.table), "adjustments");
+}
+
 TEST_F(SyncStoreTest, WithoutALinkRowTheStatusIsEmpty) {
     f.site("A"); // queued and scoped while paired
     f.c->execute("INSERT INTO dx_buffer VALUES ('conflicts', '[1]')");
