@@ -117,6 +117,14 @@ Item {
             verify(waitForItemPolished(findChild(tab, "pay-list")))
         }
 
+        // A row's part once the list has made the row (the list makes its
+        // rows' delegates when it next lays itself out).
+        function rowPart(name) {
+            tryVerify(() => findChild(tab, name) !== null, 5000, name)
+            verify(waitForItemPolished(findChild(tab, "pay-list")))
+            return findChild(tab, name)
+        }
+
         // A part of the open period picker.
         function pickerPart(name) {
             const dialog = findChild(root, "date-range-picker")
@@ -193,7 +201,7 @@ Item {
         function test_select_all_and_single_toggles() {
             waitForRows(3)
             const all = part("pay-select-all")
-            mouseClick(part("pay-toggle-12"))
+            mouseClick(rowPart("pay-toggle-12"))
             compare(all.checkState, Qt.PartiallyChecked)
             compare(all.text, "Chọn tất cả (2/3)")
             compare(findChild(tab, "pay-check-12").checkState, Qt.Unchecked)
