@@ -271,9 +271,9 @@ Item {
                     sourceComponent: {
                         if (shell.tab === 0)
                             return homePage
-                        if (shell.sites.status === SitesState.Failed)
+                        if (shell.sites.status === LoadStatus.Failed)
                             return sitesError
-                        if (shell.sites.status === SitesState.Loading)
+                        if (shell.sites.status === LoadStatus.Loading)
                             return loadingPage
                         if (!shell.hasCurrentSite)
                             return noSites

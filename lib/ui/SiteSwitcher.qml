@@ -16,7 +16,7 @@ ComboBox {
     property var beforeSwitch: null
 
     readonly property var sites: AppContext.sites
-    readonly property bool listReady: sites.status === SitesState.Ready
+    readonly property bool listReady: sites.status === LoadStatus.Ready
 
     Layout.fillWidth: true
     implicitHeight: 56

@@ -62,7 +62,7 @@ Item {
 
         function makeScreen() {
             const screen = createTemporaryObject(screenComponent, root)
-            tryCompare(screen.model, "status", DayScreenModel.Ready)
+            tryCompare(screen.model, "status", LoadStatus.Ready)
             tryVerify(() => findChild(screen, "shift-1-Sáng") !== null)
             return screen
         }
@@ -71,7 +71,7 @@ Item {
         // The day's elements are made again when another day has loaded: wait for them.
         function element(screen, key) {
             let item = null
-            tryVerify(() => screen.model.status === DayScreenModel.Ready && (item = findChild(screen, key)) !== null)
+            tryVerify(() => screen.model.status === LoadStatus.Ready && (item = findChild(screen, key)) !== null)
             return item
         }
         function statusText(screen) { return findChild(screen, "day-status").text }
@@ -161,7 +161,7 @@ Item {
         function test_empty_views(data) {
             AppContext.sites.select(data.site)
             const screen = createTemporaryObject(screenComponent, root)
-            tryCompare(screen.model, "status", DayScreenModel.Ready)
+            tryCompare(screen.model, "status", LoadStatus.Ready)
             if (data.query.length > 0) {
                 findChild(screen, "attendance-search").forceActiveFocus()
                 for (const ch of data.query)
@@ -259,11 +259,11 @@ Item {
             mouseClick(element(screen, "day-previous"))
             mouseClick(findChild(leaveDialog(), "leave-discard"))
             tryVerify(() => screen.model.shownDateText !== shown)
-            tryCompare(screen.model, "status", DayScreenModel.Ready)
+            tryCompare(screen.model, "status", LoadStatus.Ready)
             compare(element(screen, "day-title").text, Format.weekdayName(new Date(new Date().setDate(new Date().getDate() - 1))))
             mouseClick(element(screen, "day-next"))
             tryCompare(screen.model, "shownDateText", shown)
-            tryCompare(screen.model, "status", DayScreenModel.Ready)
+            tryCompare(screen.model, "status", LoadStatus.Ready)
             tryVerify(() => findChild(screen, "shift-1-Sáng") !== null)
             compare(findChild(screen, "shift-1-Sáng").on, false)
             compare(statusText(screen), "Chưa chấm ngày này")

@@ -39,7 +39,7 @@ TestCase {
     }
 
     function waitForSites(expectedCount) {
-        tryCompare(AppContext.sites, "status", SitesState.Ready)
+        tryCompare(AppContext.sites, "status", LoadStatus.Ready)
         tryCompare(AppContext.sites, "count", expectedCount)
     }
 

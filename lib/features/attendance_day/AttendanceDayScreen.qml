@@ -102,8 +102,8 @@ Item {
 
     Loader {
         anchors.fill: parent
-        sourceComponent: day.status === DayScreenModel.Failed ? failedView
-                       : day.status === DayScreenModel.Loading ? loadingView
+        sourceComponent: day.status === LoadStatus.Failed ? failedView
+                       : day.status === LoadStatus.Loading ? loadingView
                        : dayView
     }
 

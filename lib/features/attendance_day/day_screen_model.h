@@ -22,7 +22,7 @@ class DayScreenModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant siteId READ siteId WRITE setSiteId NOTIFY siteIdChanged)
-    Q_PROPERTY(Status status READ status NOTIFY stateChanged)
+    Q_PROPERTY(dx::db::Load::Status status READ status NOTIFY stateChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
     Q_PROPERTY(QString shownDateKey READ shownDateKey NOTIFY stateChanged)
     Q_PROPERTY(QString shownDateText READ shownDateText NOTIFY stateChanged)
@@ -43,8 +43,6 @@ class DayScreenModel : public QAbstractListModel {
     Q_PROPERTY(bool saving READ saving NOTIFY stateChanged)
     Q_PROPERTY(bool hasStoredRows READ hasStoredRows NOTIFY stateChanged)
 public:
-    enum class Status { Loading, Ready, Failed };
-    Q_ENUM(Status)
     // What the leave check must do.
     enum class Leave { Refuse, Ask, Go };
     Q_ENUM(Leave)
@@ -74,7 +72,7 @@ public:
 
     QVariant siteId() const { return siteId_ ? QVariant(*siteId_) : QVariant(); }
     void setSiteId(const QVariant& id);
-    Status status() const { return status_; }
+    db::LoadStatus status() const { return status_; }
     QString errorText() const { return errorText_; }
     QDate shownDate() const { return shownDate_; }
     // Dates reach QML as "yyyy-MM-dd" keys, so no time zone can shift them.
@@ -156,7 +154,7 @@ private:
     std::shared_ptr<ui::AppContext::DayAttendance> day_;
     QMetaObject::Connection workersConnection_;
     QMetaObject::Connection dayConnection_;
-    Status status_ = Status::Loading;
+    db::LoadStatus status_ = db::LoadStatus::Loading;
     QString errorText_;
     QDate shownDate_;
     QString searchText_;

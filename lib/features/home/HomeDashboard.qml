@@ -156,7 +156,7 @@ Flickable {
 
                 ErrorView {
                     objectName: "sites-error"
-                    visible: dashboard.status === HomeDashboardModel.Failed
+                    visible: dashboard.status === LoadStatus.Failed
                     Layout.fillWidth: true
                     errorText: dashboard.errorText
                     onRetry: dashboard.retry()
@@ -164,14 +164,14 @@ Flickable {
 
                 LoadingView {
                     objectName: "sites-loading"
-                    visible: dashboard.status === HomeDashboardModel.Loading
+                    visible: dashboard.status === LoadStatus.Loading
                     Layout.fillWidth: true
                     Layout.preferredHeight: 120
                 }
 
                 Rectangle {
                     objectName: "sites-no-match"
-                    visible: dashboard.status === HomeDashboardModel.Ready && dashboard.siteCount > 0
+                    visible: dashboard.status === LoadStatus.Ready && dashboard.siteCount > 0
                              && dashboard.matchCount === 0
                     Layout.fillWidth: true
                     implicitHeight: noMatch.implicitHeight
@@ -190,7 +190,7 @@ Flickable {
 
                 Rectangle {
                     objectName: "sites-first-run"
-                    visible: dashboard.status === HomeDashboardModel.Ready && dashboard.siteCount === 0
+                    visible: dashboard.status === LoadStatus.Ready && dashboard.siteCount === 0
                     Layout.fillWidth: true
                     implicitHeight: firstRun.implicitHeight
                     radius: 18

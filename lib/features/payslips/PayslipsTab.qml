@@ -21,7 +21,7 @@ Item {
     // "Mở nhân viên": the shell switches to its workers tab.
     signal openWorkers()
 
-    readonly property bool ready: payroll.status === PayslipsTabModel.Ready
+    readonly property bool ready: payroll.status === LoadStatus.Ready
     readonly property bool hasWorkers: ready && payroll.workerCount > 0
 
     PayslipsTabModel {
@@ -145,7 +145,7 @@ Item {
 
                 ErrorView {
                     objectName: "pay-error"
-                    visible: payroll.status === PayslipsTabModel.Failed
+                    visible: payroll.status === LoadStatus.Failed
                     Layout.fillWidth: true
                     Layout.preferredHeight: 260
                     errorText: payroll.errorText
@@ -154,7 +154,7 @@ Item {
 
                 LoadingView {
                     objectName: "pay-loading"
-                    visible: payroll.status === PayslipsTabModel.Loading
+                    visible: payroll.status === LoadStatus.Loading
                     Layout.fillWidth: true
                     Layout.preferredHeight: 260
                 }

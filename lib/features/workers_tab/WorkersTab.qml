@@ -53,7 +53,7 @@ Item {
         visible: tab.site.id !== undefined
         clip: true
         spacing: 10
-        model: workers.status === WorkersListModel.Ready ? workers : null
+        model: workers.status === LoadStatus.Ready ? workers : null
         // No card is ever current: the view gives its current card the
         // keyboard whenever the list changes, which would take it from the
         // search while the user types. (A new model makes the view choose
@@ -154,9 +154,9 @@ Item {
             Loader {
                 Layout.fillWidth: true
                 Layout.preferredHeight: active ? 260 : 0
-                active: workers.status !== WorkersListModel.Ready || workers.count === 0
-                sourceComponent: workers.status === WorkersListModel.Failed ? failedView
-                               : workers.status === WorkersListModel.Loading ? loadingView
+                active: workers.status !== LoadStatus.Ready || workers.count === 0
+                sourceComponent: workers.status === LoadStatus.Failed ? failedView
+                               : workers.status === LoadStatus.Loading ? loadingView
                                : emptyView
             }
         }
