@@ -333,7 +333,7 @@ Item {
 
         function test_site_switch_and_tab_switch_ask_first() {
             const shell = createTemporaryObject(shellComponent, root)
-            shell.switchTab(1)
+            shell.switchTab(HomeShell.Tab.Attendance)
             let screen = null
             tryVerify(() => (screen = findChild(shell, "attendance-screen")) !== null)
             tryVerify(() => findChild(screen, "shift-1-Sáng") !== null)
@@ -346,18 +346,18 @@ Item {
             compare(AppContext.sites.currentId, 1)
 
             // Another tab: "Quay lại" keeps the tab and the marks.
-            shell.switchTab(2)
+            shell.switchTab(HomeShell.Tab.Workers)
             mouseClick(findChild(leaveDialog(), "leave-back"))
             tryVerify(() => findChild(root, "leave-dialog") === null)
-            compare(shell.tab, 1)
+            compare(shell.tab, HomeShell.Tab.Attendance)
             compare(findChild(screen, "shift-1-Sáng").on, true)
 
             // "Bỏ thay đổi" leaves; the unsaved mark is gone on return.
-            shell.switchTab(2)
+            shell.switchTab(HomeShell.Tab.Workers)
             mouseClick(findChild(leaveDialog(), "leave-discard"))
             tryCompare(shell, "tab", 2)
             verify(!AppContext.syncController.blocked)
-            shell.switchTab(1)
+            shell.switchTab(HomeShell.Tab.Attendance)
             tryVerify(() => (screen = findChild(shell, "attendance-screen")) !== null)
             tryVerify(() => findChild(screen, "shift-1-Sáng") !== null)
             compare(findChild(screen, "shift-1-Sáng").on, false)

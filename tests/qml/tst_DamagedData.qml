@@ -91,11 +91,11 @@ Item {
             tryVerify(() => (error = findChild(shell, "sites-error")) !== null && error.visible)
             compare(findChild(error, "emptyTitle").text, "Không đọc được dữ liệu")
             compare(findChild(error, "emptyText").text, root.damagedText)
-            shell.switchTab(1)
+            shell.switchTab(HomeShell.Tab.Attendance)
             tryVerify(() => (error = findChild(shell, "sites-error")) !== null && error.visible)
             compare(findChild(error, "emptyText").text, root.damagedText)
             verify(error.text.indexOf("SQLite") < 0)
-            shell.switchTab(0)
+            shell.switchTab(HomeShell.Tab.Home)
 
             // The backup sheet opens from the first tab, and restores from a copy.
             let button = null

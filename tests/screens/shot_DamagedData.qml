@@ -53,9 +53,9 @@ Item {
             TestSupport.damageDatabase("cut")
             tryCompare(AppContext.sites, "status", LoadStatus.Failed)
             save("damaged-home")
-            shell.switchTab(1)
+            shell.switchTab(HomeShell.Tab.Attendance)
             save("damaged-attendance")
-            shell.switchTab(0)
+            shell.switchTab(HomeShell.Tab.Home)
             mouseClick(findChild(shell, "home-backup"))
             let sheet = null
             tryVerify(() => (sheet = findChild(root, "backup-sheet")) !== null && sheet.sheet.opened)
