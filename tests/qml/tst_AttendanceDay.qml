@@ -291,6 +291,19 @@ Item {
             compare(element(screen, "day-title").text, "Thứ Năm")
         }
 
+        // The picker opens on the shown day and moves the screen to the day chosen.
+        function test_picking_a_date_starts_from_the_shown_day() {
+            const screen = makeScreen()
+            screen.model.showDate("2024-02-29")
+            tryCompare(screen.model, "shownDateKey", "2024-02-29")
+            const picker = screen.pickDate()
+            tryCompare(picker, "opened", true)
+            compare(findChild(picker.header, "pickerSelectedDate").text, "Thứ Năm, 29 tháng 2, 2024")
+            mouseClick(findChild(picker.contentItem, "pickerDay_3"))
+            mouseClick(findChild(picker.footer, "pickerConfirm"))
+            tryCompare(screen.model, "shownDateKey", "2024-02-03")
+        }
+
         function test_clear_a_day() {
             const screen = makeScreen()
             mouseClick(findChild(screen, "shift-1-Sáng"))

@@ -67,9 +67,9 @@ Item {
         })
     }
 
+    // Opens the date picker on the shown day; returns it.
     function pickDate() {
-        const p = day.shownDateKey.split("-")
-        Ui.pickDate(new Date(1900, 0, 1), new Date(+p[0], +p[1] - 1, +p[2]), new Date(2200, 11, 31), function(picked) {
+        return Ui.pickDate(new Date(1900, 0, 1), day.shownDayStart, new Date(2200, 11, 31), function(picked) {
             if (picked && screen)
                 screen.changeDate(Qt.formatDate(picked, "yyyy-MM-dd"))
         })

@@ -11,6 +11,7 @@
 #include "features/attendance_day/day_edit_buffer.h"
 
 #include <QAbstractListModel>
+#include <QDateTime>
 #include <QJSValue>
 #include <QQmlEngine>
 
@@ -26,6 +27,7 @@ class DayScreenModel : public QAbstractListModel {
     Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
     Q_PROPERTY(QString shownDateKey READ shownDateKey NOTIFY stateChanged)
     Q_PROPERTY(QString shownDateText READ shownDateText NOTIFY stateChanged)
+    Q_PROPERTY(QDateTime shownDayStart READ shownDayStart NOTIFY stateChanged)
     Q_PROPERTY(bool showsToday READ showsToday NOTIFY stateChanged)
     Q_PROPERTY(QString dateTitle READ dateTitle NOTIFY stateChanged)
     Q_PROPERTY(QString dateSubtitle READ dateSubtitle NOTIFY stateChanged)
@@ -75,6 +77,8 @@ public:
     db::LoadStatus status() const { return status_; }
     QString errorText() const { return errorText_; }
     QDate shownDate() const { return shownDate_; }
+    // The shown day at local midnight, as the date picker takes it.
+    QDateTime shownDayStart() const { return shownDate_.startOfDay(); }
     // Dates reach QML as "yyyy-MM-dd" keys, so no time zone can shift them.
     QString shownDateKey() const;
     QString shownDateText() const;
