@@ -143,7 +143,7 @@ Item {
             visible: shell.wide
             Layout.fillHeight: true
             Layout.preferredWidth: shell.extended ? 220 : 88
-            color: "#FFFFFF"
+            color: Theme.navigationSurface
 
             ColumnLayout {
                 anchors.fill: parent
@@ -171,7 +171,7 @@ Item {
                         onClicked: shell.switchTab(modelData.tab)
                         background: Rectangle {
                             radius: 16
-                            color: railItem.selected ? Theme.blueLight : (railItem.hovered ? "#F6F9FF" : "transparent")
+                            color: railItem.selected ? Theme.blueLight : (railItem.hovered ? Theme.flatHovered : "transparent")
                         }
                         contentItem: GridLayout {
                             columns: shell.extended ? 2 : 1
@@ -188,7 +188,7 @@ Item {
                                 Layout.fillWidth: shell.extended
                                 horizontalAlignment: shell.extended ? Text.AlignLeft : Text.AlignHCenter
                                 text: railItem.modelData.label
-                                font.pixelSize: shell.extended ? 14 : 12
+                                font.pixelSize: shell.extended ? Theme.fontSizeBody : Theme.fontSizeSmall
                                 font.bold: railItem.selected
                                 color: railItem.selected ? Theme.blueDark : Theme.muted
                             }
@@ -228,7 +228,7 @@ Item {
                         objectName: "app-bar-title"
                         Layout.fillWidth: true
                         text: shell.tabs[shell.tab].label
-                        font.pixelSize: 21
+                        font.pixelSize: Theme.fontSizeTitle
                         font.bold: true
                         color: Theme.ink
                         elide: Text.ElideRight
@@ -298,7 +298,7 @@ Item {
                 visible: !shell.wide
                 Layout.fillWidth: true
                 Layout.preferredHeight: 72
-                color: "#FFFFFF"
+                color: Theme.navigationSurface
                 RowLayout {
                     anchors.fill: parent
                     spacing: 0
@@ -334,7 +334,7 @@ Item {
                                 Text {
                                     Layout.alignment: Qt.AlignHCenter
                                     text: barItem.modelData.label
-                                    font.pixelSize: 12
+                                    font.pixelSize: Theme.fontSizeSmall
                                     font.weight: barItem.selected ? Font.Bold : Font.Normal
                                     color: barItem.selected ? Theme.blueDark : Theme.muted
                                 }

@@ -76,7 +76,7 @@ Page {
                 objectName: "money-items-title"
                 Layout.fillWidth: true
                 text: "Tạm ứng & phụ cấp"
-                font.pixelSize: 21
+                font.pixelSize: Theme.fontSizeTitle
                 font.bold: true
                 color: Theme.ink
                 elide: Text.ElideRight

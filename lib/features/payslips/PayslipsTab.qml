@@ -122,7 +122,7 @@ Item {
                             Layout.fillWidth: true
                             text: periodButton.text
                             font.family: Theme.fontFamily
-                            font.pixelSize: 15
+                            font.pixelSize: Theme.fontSizeLarge
                             font.bold: true
                             color: Theme.ink
                             elide: Text.ElideRight
@@ -171,7 +171,7 @@ Item {
                     Layout.fillWidth: true
                     implicitHeight: noteText.implicitHeight + 24
                     radius: 14
-                    color: "#FFF1DC"
+                    color: Theme.warningSurface
                     RowLayout {
                         anchors.fill: parent
                         anchors.margins: 12
@@ -180,7 +180,7 @@ Item {
                             Layout.alignment: Qt.AlignTop
                             name: "info_outline"
                             size: 20
-                            color: "#AA5000"
+                            color: Theme.warningText
                         }
                         DxText {
                             id: noteText
@@ -188,7 +188,7 @@ Item {
                             Layout.fillWidth: true
                             text: "Chưa chấm ngày nào trong kỳ. Phiếu chỉ tính các khoản tiền đã ghi."
                             textStyle: Theme.body14
-                            color: "#AA5000"
+                            color: Theme.warningText
                         }
                     }
                 }
@@ -201,7 +201,7 @@ Item {
                     checkState: payroll.selectAllState
                     text: payroll.selectAllLabel
                     font.family: Theme.fontFamily
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.fontSizeLarge
                     font.bold: true
                     onClicked: payroll.toggleAll()
                 }

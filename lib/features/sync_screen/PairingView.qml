@@ -100,10 +100,10 @@ ColumnLayout {
             horizontalAlignment: Text.AlignHCenter
             text: view.controller ? view.controller.confirmationCode || "" : ""
             font.family: Theme.fontFamily
-            font.pixelSize: 32
+            font.pixelSize: Theme.fontSizeDisplay
             font.weight: Font.Bold
             font.letterSpacing: 6
-            color: "#0069CA"
+            color: Theme.blueDark
             textFormat: Text.PlainText
         }
         DxText {
@@ -324,7 +324,7 @@ ColumnLayout {
             objectName: "pair-include-new"
             Layout.fillWidth: true
             text: "Chia sẻ cả công trình tạo sau này"
-            font.pixelSize: 15
+            font.pixelSize: Theme.fontSizeLarge
             checked: view.includeNew
             onToggled: view.includeNew = checked
         }

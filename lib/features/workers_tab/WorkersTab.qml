@@ -94,9 +94,9 @@ Item {
                         Accessible.checked: selected
                         onClicked: tab.importMode = modelData.importing
                         background: Rectangle {
-                            color: segment.selected ? Theme.blueLight : "#FFFFFF"
+                            color: segment.selected ? Theme.blueLight : Theme.surface
                             border.width: 1
-                            border.color: segment.selected ? "#A4D2FF" : Theme.border
+                            border.color: segment.selected ? Theme.outlineSide : Theme.border
                             radius: 14
                         }
                     }
@@ -133,8 +133,8 @@ Item {
                 StatusBadge {
                     objectName: "workers-active"
                     text: workers.activeCount + " đang làm"
-                    backgroundColor: "#E4F9EF"
-                    textColor: "#08784A"
+                    backgroundColor: Theme.successSurface
+                    textColor: Theme.successText
                 }
             }
 
