@@ -78,7 +78,7 @@ QtObject {
     readonly property int fontSizeNote: 13        // notes under a form, a narrow bar's text
     readonly property int fontSizeBody: 14        // body text, labels, menu items
     readonly property int fontSizeLarge: 15       // typed text, filled buttons, lines that stand out
-    readonly property int fontSizeHeading: 16     // the attendance day's date
+    readonly property int fontSizeHeading: 16     // the leading line of a bar: the attendance day's date, the export count
     readonly property int fontSizeAmount: 17      // an amount of money on a card or row
     readonly property int fontSizeSection: 18     // section headers
     readonly property int fontSizeCardTitle: 18   // a site's name on its card
