@@ -24,7 +24,10 @@ Item {
     // The navigator that full pages are pushed on (the root's StackView).
     property var navigator: null
 
-    property int tab: 0
+    // The four tabs, in the order of the navigation (tabs[] below follows it).
+    enum Tab { Home, Attendance, Workers, Payslips }
+
+    property int tab: HomeShell.Tab.Home
     property bool importMode: false
     // Set by the attendance screen while it exists: function(done: function(bool)).
     property var attendanceLeaveCheck: null
@@ -35,14 +38,14 @@ Item {
     readonly property bool hasCurrentSite: sites.currentId !== null && sites.currentId !== undefined
 
     readonly property var tabs: [
-        { label: "Trang chủ", icon: "home" },
-        { label: "Chấm công", icon: "event_available" },
-        { label: "Nhân viên", icon: "groups" },
-        { label: "Tính lương", icon: "receipt_long" }
+        { tab: HomeShell.Tab.Home, label: "Trang chủ", icon: "home" },
+        { tab: HomeShell.Tab.Attendance, label: "Chấm công", icon: "event_available" },
+        { tab: HomeShell.Tab.Workers, label: "Nhân viên", icon: "groups" },
+        { tab: HomeShell.Tab.Payslips, label: "Tính lương", icon: "receipt_long" }
     ]
 
-    function switchTab(index, importMode) {
-        if (index === tab)
+    function switchTab(next, importMode) {
+        if (next === tab)
             return
         const apply = function(allowed) {
             if (allowed !== true || !shell)
@@ -50,9 +53,9 @@ Item {
             shell.forceActiveFocus()
             Ui.clearMessageNow()
             shell.importMode = importMode === true
-            shell.tab = index
+            shell.tab = next
         }
-        if (tab === 1 && attendanceLeaveCheck)
+        if (tab === HomeShell.Tab.Attendance && attendanceLeaveCheck)
             attendanceLeaveCheck(apply)
         else
             apply(true)
@@ -60,9 +63,9 @@ Item {
 
     function handleQuickAction(action) {
         switch (action) {
-        case "attendance": switchTab(1); break
-        case "excel": switchTab(2, true); break
-        case "payroll": switchTab(3); break
+        case "attendance": switchTab(HomeShell.Tab.Attendance); break
+        case "excel": switchTab(HomeShell.Tab.Workers, true); break
+        case "payroll": switchTab(HomeShell.Tab.Payslips); break
         case "adjustment": openMoneyItems(); break
         }
     }
@@ -88,8 +91,8 @@ Item {
 
     // The system's back action leaves the shell only from the first tab.
     function handleBack() {
-        if (tab !== 0) {
-            switchTab(0)
+        if (tab !== HomeShell.Tab.Home) {
+            switchTab(HomeShell.Tab.Home)
             return true
         }
         return false
@@ -140,7 +143,7 @@ Item {
             visible: shell.wide
             Layout.fillHeight: true
             Layout.preferredWidth: shell.extended ? 220 : 88
-            color: "#FFFFFF"
+            color: Theme.navigationSurface
 
             ColumnLayout {
                 anchors.fill: parent
@@ -158,17 +161,17 @@ Item {
                         objectName: "tab-" + index
                         required property int index
                         required property var modelData
-                        readonly property bool selected: shell.tab === index
+                        readonly property bool selected: shell.tab === modelData.tab
                         Layout.fillWidth: true
                         Layout.leftMargin: 12
                         Layout.rightMargin: 12
                         implicitHeight: shell.extended ? 52 : 64
                         Accessible.role: Accessible.PageTab
                         Accessible.name: modelData.label
-                        onClicked: shell.switchTab(index)
+                        onClicked: shell.switchTab(modelData.tab)
                         background: Rectangle {
                             radius: 16
-                            color: railItem.selected ? Theme.blueLight : (railItem.hovered ? "#F6F9FF" : "transparent")
+                            color: railItem.selected ? Theme.blueLight : (railItem.hovered ? Theme.flatHovered : "transparent")
                         }
                         contentItem: GridLayout {
                             columns: shell.extended ? 2 : 1
@@ -185,7 +188,7 @@ Item {
                                 Layout.fillWidth: shell.extended
                                 horizontalAlignment: shell.extended ? Text.AlignLeft : Text.AlignHCenter
                                 text: railItem.modelData.label
-                                font.pixelSize: shell.extended ? 14 : 12
+                                font.pixelSize: shell.extended ? Theme.fontSizeBody : Theme.fontSizeSmall
                                 font.bold: railItem.selected
                                 color: railItem.selected ? Theme.blueDark : Theme.muted
                             }
@@ -207,11 +210,11 @@ Item {
             Layout.fillHeight: true
             spacing: 0
 
-            // App bar of tabs 1 to 3; the dashboard has its own header.
+            // App bar of every tab but the first; the dashboard has its own header.
             ToolBar {
                 id: appBar
                 objectName: "app-bar"
-                visible: shell.tab !== 0
+                visible: shell.tab !== HomeShell.Tab.Home
                 Layout.fillWidth: true
                 Material.elevation: 0
                 Material.background: Theme.page
@@ -225,14 +228,14 @@ Item {
                         objectName: "app-bar-title"
                         Layout.fillWidth: true
                         text: shell.tabs[shell.tab].label
-                        font.pixelSize: 21
+                        font.pixelSize: Theme.fontSizeTitle
                         font.bold: true
                         color: Theme.ink
                         elide: Text.ElideRight
                     }
                     ToolButton {
                         objectName: "action-money-items"
-                        visible: shell.tab === 3 && shell.hasCurrentSite
+                        visible: shell.tab === HomeShell.Tab.Payslips && shell.hasCurrentSite
                         contentItem: Icon { name: "account_balance_wallet"; size: 24; color: Theme.ink }
                         ToolTip.visible: hovered
                         ToolTip.text: "Tạm ứng và phụ cấp"
@@ -241,7 +244,8 @@ Item {
                     }
                     ToolButton {
                         objectName: "action-add-site"
-                        visible: (shell.tab === 2 || shell.tab === 3) && shell.hasCurrentSite
+                        visible: (shell.tab === HomeShell.Tab.Workers || shell.tab === HomeShell.Tab.Payslips)
+                                 && shell.hasCurrentSite
                         contentItem: Icon { name: "domain_add"; size: 24; color: Theme.ink }
                         ToolTip.visible: hovered
                         ToolTip.text: "Thêm công trình"
@@ -263,25 +267,26 @@ Item {
                     // The column the tab's content keeps to; a tab with a bottom
                     // action bar takes the whole width and keeps to the column
                     // itself, so its bar spans the page.
-                    readonly property real columnWidth: Math.min(parent.width, shell.tab <= 1 ? 1180 : 790)
+                    readonly property real columnWidth: Math.min(parent.width, shell.tab === HomeShell.Tab.Home
+                                                                 || shell.tab === HomeShell.Tab.Attendance ? 1180 : 790)
                     readonly property bool spansPage: sourceComponent === attendancePage || sourceComponent === payslipsPage
                     width: spansPage ? parent.width : columnWidth
                     // The attendance screen, while it is shown, guards leaving its tab.
                     onItemChanged: shell.attendanceLeaveCheck = item && item.leaveCheck ? item.leaveCheck : null
                     sourceComponent: {
-                        if (shell.tab === 0)
+                        if (shell.tab === HomeShell.Tab.Home)
                             return homePage
-                        if (shell.sites.status === SitesState.Failed)
+                        if (shell.sites.status === LoadStatus.Failed)
                             return sitesError
-                        if (shell.sites.status === SitesState.Loading)
+                        if (shell.sites.status === LoadStatus.Loading)
                             return loadingPage
                         if (!shell.hasCurrentSite)
                             return noSites
-                        if (shell.tab === 1)
-                            return attendancePage
-                        if (shell.tab === 2)
-                            return workersPage
-                        return payslipsPage
+                        switch (shell.tab) {
+                        case HomeShell.Tab.Attendance: return attendancePage
+                        case HomeShell.Tab.Workers: return workersPage
+                        default: return payslipsPage
+                        }
                     }
                 }
             }
@@ -293,7 +298,7 @@ Item {
                 visible: !shell.wide
                 Layout.fillWidth: true
                 Layout.preferredHeight: 72
-                color: "#FFFFFF"
+                color: Theme.navigationSurface
                 RowLayout {
                     anchors.fill: parent
                     spacing: 0
@@ -304,12 +309,12 @@ Item {
                             objectName: "tab-" + index
                             required property int index
                             required property var modelData
-                            readonly property bool selected: shell.tab === index
+                            readonly property bool selected: shell.tab === modelData.tab
                             Layout.fillWidth: true
                             Layout.fillHeight: true
                             Accessible.role: Accessible.PageTab
                             Accessible.name: modelData.label
-                            onClicked: shell.switchTab(index)
+                            onClicked: shell.switchTab(modelData.tab)
                             background: Item {}
                             contentItem: ColumnLayout {
                                 spacing: 4
@@ -329,7 +334,7 @@ Item {
                                 Text {
                                     Layout.alignment: Qt.AlignHCenter
                                     text: barItem.modelData.label
-                                    font.pixelSize: 12
+                                    font.pixelSize: Theme.fontSizeSmall
                                     font.weight: barItem.selected ? Font.Bold : Font.Normal
                                     color: barItem.selected ? Theme.blueDark : Theme.muted
                                 }
@@ -364,7 +369,7 @@ Item {
         id: attendancePage
         AttendanceDayScreen {
             columnWidth: pageLoader.columnWidth
-            onOpenWorkers: shell.switchTab(2)
+            onOpenWorkers: shell.switchTab(HomeShell.Tab.Workers)
         }
     }
     Component {
@@ -383,7 +388,7 @@ Item {
         PayslipsTab {
             columnWidth: pageLoader.columnWidth
             navigator: shell.navigator
-            onOpenWorkers: shell.switchTab(2)
+            onOpenWorkers: shell.switchTab(HomeShell.Tab.Workers)
         }
     }
     Component {

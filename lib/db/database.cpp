@@ -149,7 +149,7 @@ void WatchedQuery::invalidate() {
 }
 
 void WatchedQuery::reload() {
-    status_ = Status::Loading;
+    status_ = LoadStatus::Loading;
     error_ = nullptr;
     data_.reset();
     // A result still on its way belongs to the discarded value.
@@ -166,11 +166,11 @@ void WatchedQuery::finished(quint64 generation, std::shared_ptr<const void> data
     running_ = false;
     if (error) {
         error_ = error;
-        status_ = Status::Failed;
+        status_ = LoadStatus::Failed;
     } else {
         data_ = std::move(data);
         error_ = nullptr;
-        status_ = Status::Ready;
+        status_ = LoadStatus::Ready;
     }
     emit changed();
     if (std::exchange(rerun_, false))

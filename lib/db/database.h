@@ -8,6 +8,7 @@
 // never waits on the file. Committed writes are announced back on the UI
 // thread, where watched queries re-run.
 #include "base/errors.h"
+#include "db/load_status.h"
 #include "db/sqlite.h"
 
 #include <QFuture>
@@ -68,14 +69,12 @@ private:
 // to one of its tables. Lives on the UI thread.
 class WatchedQuery : public QObject {
     Q_OBJECT
-    Q_PROPERTY(Status status READ status NOTIFY changed)
+    Q_PROPERTY(dx::db::Load::Status status READ status NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
 public:
-    enum class Status { Loading, Ready, Failed };
-    Q_ENUM(Status)
     ~WatchedQuery() override;
 
-    Status status() const { return status_; }
+    LoadStatus status() const { return status_; }
     QString errorText() const;
     std::exception_ptr error() const { return error_; }
     const QSet<QString>& tables() const { return tables_; }
@@ -101,7 +100,7 @@ private:
     QPointer<Database> db_;
     QSet<QString> tables_;
     Reader reader_;
-    Status status_ = Status::Loading;
+    LoadStatus status_ = LoadStatus::Loading;
     std::exception_ptr error_;
     bool running_ = false;
     bool rerun_ = false;

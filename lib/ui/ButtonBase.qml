@@ -15,8 +15,8 @@ T.Button {
     property real minimumHeight: 40
 
     // Disabled look: the main text colour at 12 % (box) and 38 % (content).
-    property color disabledFillColor: fillColor.a === 0 ? fillColor : Qt.rgba(0.102, 0.067, 0.263, 0.12)
-    readonly property color shownContentColor: enabled ? contentColor : Qt.rgba(0.102, 0.067, 0.263, 0.38)
+    property color disabledFillColor: fillColor.a === 0 ? fillColor : Theme.disabledFill
+    readonly property color shownContentColor: enabled ? contentColor : Theme.disabledContent
 
     implicitWidth: Math.max(minimumWidth, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(minimumHeight, implicitContentHeight + topPadding + bottomPadding)
@@ -27,7 +27,7 @@ T.Button {
     bottomPadding: 8
 
     font.family: Theme.fontFamily
-    font.pixelSize: 14
+    font.pixelSize: Theme.fontSizeBody
     font.weight: Font.Bold
     // Material's own button font is upper-case; the theme's labels are not.
     font.capitalization: Font.MixedCase
@@ -48,7 +48,7 @@ T.Button {
         radius: control.cornerRadius
         color: control.enabled ? control.fillColor : control.disabledFillColor
         border.width: control.sideWidth
-        border.color: control.enabled ? control.sideColor : Qt.rgba(0.102, 0.067, 0.263, 0.12)
+        border.color: control.enabled ? control.sideColor : Theme.disabledSide
 
         Rectangle {
             anchors.fill: parent

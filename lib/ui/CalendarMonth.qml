@@ -86,7 +86,7 @@ ColumnLayout {
                 text: parent.shortName
                 color: Theme.muted
                 font.family: Theme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: Theme.fontSizeSmall
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
@@ -156,7 +156,7 @@ ColumnLayout {
                 color: cell.selected ? Theme.surface : cell.today ? Theme.accent : Theme.ink
                 opacity: cell.selectable ? 1 : 0.38
                 font.family: Theme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontSizeBody
             }
 
             MouseArea {

@@ -27,7 +27,7 @@ ColumnLayout {
     Text {
         text: control.label
         visible: text.length > 0
-        font.pixelSize: 14
+        font.pixelSize: Theme.fontSizeBody
         color: Theme.muted
     }
 
@@ -36,9 +36,9 @@ ColumnLayout {
         objectName: control.fieldKey
         Layout.fillWidth: true
         placeholderText: control.hint
-        placeholderTextColor: "#9A94AA"
+        placeholderTextColor: Theme.placeholderText
         color: Theme.ink
-        font.pixelSize: 15
+        font.pixelSize: Theme.fontSizeLarge
         padding: 15
         rightPadding: control.suffix.length > 0 ? 15 + suffixText.implicitWidth + 8 : 15
         selectByMouse: true
@@ -47,7 +47,7 @@ ColumnLayout {
         onAccepted: control.accepted()
         background: Rectangle {
             radius: 14
-            color: "#FFFFFF"
+            color: Theme.surface
             border.width: input.activeFocus ? 1.6 : 1
             border.color: control.errorText.length > 0 ? Theme.danger : (input.activeFocus ? Theme.accent : Theme.border)
         }
@@ -58,7 +58,7 @@ ColumnLayout {
             anchors.right: parent.right
             anchors.rightMargin: 15
             anchors.verticalCenter: parent.verticalCenter
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontSizeBody
             color: Theme.muted
         }
     }
@@ -69,7 +69,7 @@ ColumnLayout {
         text: control.errorText
         Layout.fillWidth: true
         wrapMode: Text.Wrap
-        font.pixelSize: 12
+        font.pixelSize: Theme.fontSizeSmall
         color: Theme.danger
     }
 }

@@ -5,5 +5,5 @@ ButtonBase {
     fillColor: Theme.accent
     contentColor: Theme.surface
     minimumHeight: 50
-    font.pixelSize: 15
+    font.pixelSize: Theme.fontSizeLarge
 }

@@ -10,12 +10,7 @@ Rectangle {
     property string fullName
 
     // Background and text colour, by the id's two lowest bits.
-    readonly property var colourPairs: [
-        ["#E7F3FF", "#0069CA"],
-        ["#E4F9EF", "#08784A"],
-        ["#FFF1DC", "#AA5000"],
-        ["#F0ECFF", "#674AB8"],
-    ]
+    readonly property var colourPairs: Theme.avatarPalette
     readonly property int colourIndex: workerId & 3
     readonly property color backgroundColor: colourPairs[colourIndex][0]
     readonly property color textColor: colourPairs[colourIndex][1]
@@ -31,7 +26,7 @@ Rectangle {
         text: Initials.of(avatar.fullName)
         color: avatar.textColor
         font.family: Theme.fontFamily
-        font.pixelSize: 14
+        font.pixelSize: Theme.fontSizeBody
         font.weight: Font.Bold
         textFormat: Text.PlainText
     }

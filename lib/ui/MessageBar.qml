@@ -76,7 +76,7 @@ Item {
             anchors.rightMargin: 16
             color: Theme.surface
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontSizeBody
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
         }

@@ -37,7 +37,7 @@ ToolButton {
                 contentItem: Text {
                     text: entry.text
                     color: entry.modelData.destructive ? Theme.danger : Theme.ink
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.fontSizeBody
                     verticalAlignment: Text.AlignVCenter
                 }
                 onTriggered: button.chosen(modelData.value)

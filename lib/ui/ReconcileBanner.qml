@@ -34,7 +34,7 @@ Item {
         implicitWidth: row.implicitWidth + 32
         implicitHeight: row.implicitHeight + 28
         radius: 18
-        color: "#FFF1DC"
+        color: Theme.warningSurface
 
         RowLayout {
             id: row
@@ -46,7 +46,7 @@ Item {
             Icon {
                 name: "compare_arrows"
                 size: 26
-                color: "#AA5000"
+                color: Theme.warningText
             }
             ColumnLayout {
                 Layout.fillWidth: true

@@ -19,7 +19,7 @@ TextField {
     selectionColor: Theme.accent
     selectedTextColor: Theme.surface
     font.family: Theme.fontFamily
-    font.pixelSize: 14
+    font.pixelSize: Theme.fontSizeBody
     EnterKey.type: Qt.EnterKeySearch
 
     leftPadding: 44

@@ -24,7 +24,7 @@ Item {
             text: header.title
             color: Theme.ink
             font.family: Theme.fontFamily
-            font.pixelSize: 18
+            font.pixelSize: Theme.fontSizeSection
             font.weight: Font.Medium
             elide: Text.ElideRight
             textFormat: Text.PlainText

@@ -16,7 +16,7 @@ ComboBox {
     property var beforeSwitch: null
 
     readonly property var sites: AppContext.sites
-    readonly property bool listReady: sites.status === SitesState.Ready
+    readonly property bool listReady: sites.status === LoadStatus.Ready
 
     Layout.fillWidth: true
     implicitHeight: 56
@@ -73,14 +73,14 @@ ComboBox {
             Layout.fillWidth: true
             Text {
                 text: field.label
-                font.pixelSize: 12
+                font.pixelSize: Theme.fontSizeSmall
                 color: Theme.muted
             }
             Text {
                 objectName: "site-switcher-value"
                 Layout.fillWidth: true
                 text: field.displayText
-                font.pixelSize: 15
+                font.pixelSize: Theme.fontSizeLarge
                 font.bold: true
                 color: Theme.ink
                 elide: Text.ElideRight
@@ -99,7 +99,7 @@ ComboBox {
 
     background: Rectangle {
         radius: 16
-        color: "#FFFFFF"
+        color: Theme.surface
         border.width: field.activeFocus ? 1.6 : 1
         border.color: field.activeFocus ? Theme.accent : Theme.border
     }
@@ -115,7 +115,7 @@ ComboBox {
             maximumLineCount: 1
             verticalAlignment: Text.AlignVCenter
             color: Theme.ink
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontSizeBody
         }
     }
 

@@ -20,7 +20,7 @@ Rectangle {
         text: badge.text
         color: badge.textColor
         font.family: Theme.fontFamily
-        font.pixelSize: 12
+        font.pixelSize: Theme.fontSizeSmall
         font.weight: Font.Bold
         textFormat: Text.PlainText
     }

@@ -19,10 +19,10 @@ Item {
     readonly property bool syncEnabled: controller ? controller.enabled === true : false
     readonly property bool alert: controller ? ((controller.conflicts || []).length > 0 || (controller.message || "") !== "")
                                              : false
-    readonly property color dotColor: alert ? "#FF5252"
-                                      : !syncEnabled ? "#6B6580"
-                                      : controller.outstandingWork ? "#FF9800"
-                                      : controller.phoneConnected ? "#2ECC71" : "#6B6580"
+    readonly property color dotColor: alert ? Theme.syncAlert
+                                      : !syncEnabled ? Theme.muted
+                                      : controller.outstandingWork ? Theme.syncPending
+                                      : controller.phoneConnected ? Theme.syncConnected : Theme.muted
     readonly property string iconName: paired && !syncEnabled ? "sync_disabled" : "sync"
     readonly property bool labelled: windowWidth >= 650
     readonly property string label: paired ? controller.statusText : "Đồng bộ"

@@ -1,5 +1,6 @@
 #pragma once
 // Types from the non-QML libraries that screens reach through the context.
+#include "db/load_status.h"
 #include "domain/attendance/today.h"
 #include "sync/sync_controller.h"
 
@@ -27,5 +28,13 @@ struct NavigatorObserverForeign {
     QML_NAMED_ELEMENT(NavigatorObserver)
     QML_UNCREATABLE("Reached through the sync controller")
 };
+
+// Loading, Ready or Failed, as every list and summary reports it:
+// `model.status === LoadStatus.Ready`.
+namespace LoadStatusForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(dx::db::Load)
+QML_NAMED_ELEMENT(LoadStatus)
+} // namespace LoadStatusForeign
 
 } // namespace dx::ui

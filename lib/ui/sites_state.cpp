@@ -69,13 +69,8 @@ QHash<int, QByteArray> SitesState::roleNames() const {
             {CreatedAtRole, "createdAt"}};
 }
 
-SitesState::Status SitesState::status() const {
-    switch (watched_->status()) {
-    case db::WatchedQuery::Status::Loading: return Status::Loading;
-    case db::WatchedQuery::Status::Failed: return Status::Failed;
-    case db::WatchedQuery::Status::Ready: break;
-    }
-    return Status::Ready;
+db::LoadStatus SitesState::status() const {
+    return watched_->status();
 }
 
 QString SitesState::errorText() const { return watched_->errorText(); }
@@ -83,12 +78,12 @@ QString SitesState::errorText() const { return watched_->errorText(); }
 void SitesState::onDelivered() {
     beginResetModel();
     // A failed query shows no sites: the Current site is then none.
-    sites_ = watched_->status() == db::WatchedQuery::Status::Ready && watched_->value() ? *watched_->value()
+    sites_ = watched_->status() == db::LoadStatus::Ready && watched_->value() ? *watched_->value()
                                                                                      : std::vector<db::SiteRecord>{};
     endResetModel();
     emit statusChanged();
     recompute();
-    if (watched_->status() == db::WatchedQuery::Status::Ready)
+    if (watched_->status() == db::LoadStatus::Ready)
         emit listDelivered();
 }
 

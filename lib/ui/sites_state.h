@@ -23,15 +23,13 @@ class SitesState : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Reached through AppContext.sites")
-    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+    Q_PROPERTY(dx::db::Load::Status status READ status NOTIFY statusChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY statusChanged)
     Q_PROPERTY(int count READ count NOTIFY statusChanged)
     Q_PROPERTY(QVariant selectedId READ selectedIdValue NOTIFY selectionChanged)
     Q_PROPERTY(QVariant currentId READ currentIdValue NOTIFY currentChanged)
     Q_PROPERTY(QVariantMap current READ currentMap NOTIFY currentChanged)
 public:
-    enum class Status { Loading, Ready, Failed };
-    Q_ENUM(Status)
     enum Role { IdRole = Qt::UserRole + 1, NameRole, LocationRole, StatusRole, MorningWeightRole, AfternoonWeightRole,
                 EveningWeightRole, EveningMultiplierRole, CreatedAtRole };
 
@@ -42,7 +40,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    Status status() const;
+    db::LoadStatus status() const;
     QString errorText() const;
     int count() const { return int(sites_.size()); }
     const std::vector<db::SiteRecord>& sites() const { return sites_; }

@@ -59,7 +59,7 @@ void SaveDayOf500(benchmark::State& state) {
     Crew crew;
     attendance_day::DayScreenModel model;
     model.setSiteId(1);
-    spin([&] { return model.status() == attendance_day::DayScreenModel::Status::Ready; });
+    spin([&] { return model.status() == db::LoadStatus::Ready; });
     qint64 worker = 1;
     for (auto _ : state) {
         model.toggleShift(worker++ % kWorkers + 1, 0);
@@ -78,7 +78,7 @@ void ToggleInTheModelOf500(benchmark::State& state) {
     Crew crew;
     attendance_day::DayScreenModel model;
     model.setSiteId(1);
-    spin([&] { return model.status() == attendance_day::DayScreenModel::Status::Ready; });
+    spin([&] { return model.status() == db::LoadStatus::Ready; });
     int row = 0;
     for (auto _ : state) {
         const qint64 id = model.data(model.index(row), attendance_day::DayScreenModel::WorkerIdRole).toLongLong();
@@ -109,7 +109,7 @@ void ToggleOnTheScreenOf500(benchmark::State& state) {
     window.show();
     auto* screen = root->findChild<QQuickItem*>(QStringLiteral("screen"));
     auto* model = screen->property("model").value<attendance_day::DayScreenModel*>();
-    spin([&] { return model->status() == attendance_day::DayScreenModel::Status::Ready; });
+    spin([&] { return model->status() == db::LoadStatus::Ready; });
     bool swapped = false;
     QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { swapped = true; });
     spin([&] { return swapped; }, 5000);

@@ -155,7 +155,7 @@ TEST_P(DamagedFile, EveryReadSaysSoInVietnamese) {
     EXPECT_EQ(failure, kDamagedText);
     // What the screens show comes from the watched lists.
     auto* sites = db->watchQuery("SELECT * FROM projects", {}, {QStringLiteral("projects")});
-    ASSERT_TRUE(test::waitUntil([&] { return sites->status() == WatchedQuery::Status::Failed; }));
+    ASSERT_TRUE(test::waitUntil([&] { return sites->status() == db::LoadStatus::Failed; }));
     EXPECT_EQ(sites->errorText(), kDamagedText);
     try {
         std::rethrow_exception(sites->error());
@@ -173,7 +173,7 @@ TEST_P(DamagedFile, AValidCopyTakesItsPlaceAndTheDamagedFileIsKept) {
     test::await(requireUnpaired(*db));
 
     auto* sites = db->watchQuery("SELECT name FROM projects ORDER BY id", {}, {QStringLiteral("projects")});
-    ASSERT_TRUE(test::waitUntil([&] { return sites->status() == WatchedQuery::Status::Failed; }));
+    ASSERT_TRUE(test::waitUntil([&] { return sites->status() == db::LoadStatus::Failed; }));
 
     const Replaced replaced = replace();
     EXPECT_TRUE(replaced.damagedFileSetAside);
@@ -205,7 +205,7 @@ TEST_P(DamagedFile, AValidCopyTakesItsPlaceAndTheDamagedFileIsKept) {
     EXPECT_TRUE(test::await(db->query("SELECT 1 FROM dx_link")).empty());
     EXPECT_EQ(test::await(db->query("PRAGMA foreign_keys")).front().at(0).toLongLong(), 1);
     // The watched lists read the new file without being asked.
-    ASSERT_TRUE(test::waitUntil([&] { return sites->status() == WatchedQuery::Status::Ready; }));
+    ASSERT_TRUE(test::waitUntil([&] { return sites->status() == db::LoadStatus::Ready; }));
     ASSERT_EQ(sites->value()->size(), 1u);
     EXPECT_EQ(sites->value()->front().value(QStringLiteral("name")).toString(), QStringLiteral("Nhà kho"));
     delete sites;

@@ -150,7 +150,7 @@ TEST(DatabaseTransaction, AFailedActionLeavesNothingAndWakesNoWatcher) {
     auto* watched = database.watchQuery("SELECT name FROM projects", {}, {"projects"}, &database);
     int updates = 0;
     QObject::connect(watched, &db::WatchedQuery::changed, [&] { ++updates; });
-    ASSERT_TRUE(test::waitUntil([&] { return watched->status() == db::WatchedQuery::Status::Ready; }));
+    ASSERT_TRUE(test::waitUntil([&] { return watched->status() == db::LoadStatus::Ready; }));
     updates = 0;
 
     auto future = database.transaction([](db::Connection& c) {
@@ -250,8 +250,8 @@ TEST(DatabaseWatch, AFailedListGivesTheTextForTheUser) {
         {"projects"}, [](db::Connection&) -> int { throw base::StateError("Không hỗ trợ phiên bản dữ liệu này."); }, &database);
     auto* fine = database.watchQuery("SELECT 1", {}, {"projects"}, &database);
     ASSERT_TRUE(test::waitUntil([&] {
-        return missing->status() == db::WatchedQuery::Status::Failed && refused->status() == db::WatchedQuery::Status::Failed
-               && fine->status() == db::WatchedQuery::Status::Ready;
+        return missing->status() == db::LoadStatus::Failed && refused->status() == db::LoadStatus::Failed
+               && fine->status() == db::LoadStatus::Ready;
     }));
     EXPECT_EQ(missing->errorText(), generic);
     EXPECT_EQ(refused->errorText(), QStringLiteral("Không hỗ trợ phiên bản dữ liệu này."));

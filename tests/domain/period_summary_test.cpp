@@ -187,7 +187,7 @@ TEST_F(PeriodSummaryTest, TheProviderRecomputesAfterWritesAndIsSharedByKey) {
     auto summary = providers.periodSummary(key);
     EXPECT_EQ(providers.periodSummary(key), summary);
     EXPECT_NE(providers.periodSummary({"2024-05-02", key.site, "2024-05-31"}), summary);
-    ASSERT_TRUE(test::waitUntil([&] { return summary->status() == db::WatchedQuery::Status::Ready; }));
+    ASSERT_TRUE(test::waitUntil([&] { return summary->status() == db::LoadStatus::Ready; }));
     EXPECT_EQ(summary->value()->workers.at(0).pay, 150000);
 
     // Each of the four tables wakes it.
@@ -200,7 +200,7 @@ TEST_F(PeriodSummaryTest, TheProviderRecomputesAfterWritesAndIsSharedByKey) {
 
     // A start after the end is the provider's error.
     auto wrong = providers.periodSummary({"2024-06-01", key.site, "2024-05-31"});
-    ASSERT_TRUE(test::waitUntil([&] { return wrong->status() == db::WatchedQuery::Status::Failed; }));
+    ASSERT_TRUE(test::waitUntil([&] { return wrong->status() == db::LoadStatus::Failed; }));
     EXPECT_EQ(wrong->errorText(), QStringLiteral("Ngày bắt đầu phải trước hoặc trùng ngày kết thúc."));
 
     // The last holder letting go drops the value.
@@ -239,6 +239,6 @@ TEST(PayrollProviders, OneInstancePerContext) {
     EXPECT_EQ(providers.parent(), &context);
     auto month = providers.siteMonthSummary();
     EXPECT_EQ(providers.siteMonthSummary(), month);
-    EXPECT_TRUE(test::waitUntil([&] { return month->status() == db::WatchedQuery::Status::Ready; }));
+    EXPECT_TRUE(test::waitUntil([&] { return month->status() == db::LoadStatus::Ready; }));
     EXPECT_TRUE(month->value()->empty());
 }

@@ -95,7 +95,7 @@ TEST(SiteMonthSummary, TheProviderFollowsWritesAndTheDay) {
     // Midnight: a new month, nothing marked in it yet.
     now = QDateTime(QDate(2024, 6, 1), QTime(0, 0, 1));
     today.invalidate();
-    EXPECT_EQ(provider.status(), db::WatchedQuery::Status::Loading);
+    EXPECT_EQ(provider.status(), db::LoadStatus::Loading);
     EXPECT_TRUE(test::waitUntil([&] { return presentToday() == 0; }));
     EXPECT_EQ(morningsOfMonth(), 0);
     EXPECT_FALSE(provider.value()->at(data.siteId).marked);

@@ -45,7 +45,7 @@ protected:
     void exec(const QString& sql) { test::await(context->database().execute(sql)); }
     db::Rows rows(const QString& sql) { return test::await(context->database().query(sql)); }
     void ready() {
-        ASSERT_TRUE(test::waitUntil([&] { return model->status() == DayScreenModel::Status::Ready; }));
+        ASSERT_TRUE(test::waitUntil([&] { return model->status() == db::LoadStatus::Ready; }));
     }
     bool save() {
         auto task = model->saveDay();

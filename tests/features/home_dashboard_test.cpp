@@ -150,7 +150,7 @@ protected:
     void TearDown() override { ui::AppContext::setInstance(nullptr); }
 
     static bool ready(const home::HomeDashboardModel& m) {
-        return m.status() == home::HomeDashboardModel::Status::Ready;
+        return m.status() == db::LoadStatus::Ready;
     }
     // A role of the card of the site, or an invalid value when it is not shown.
     static QVariant cardValue(const home::HomeDashboardModel& m, qint64 siteId, int role) {
@@ -229,14 +229,14 @@ TEST_F(DashboardModelTest, AFailedSummaryShowsItsErrorUntilTheRetryReadsAgain) {
     // A temporary table of the same name hides the real one from the summary's query.
     await(context.database().execute("CREATE TEMP TABLE workers (id INTEGER)"));
     model.retry();
-    ASSERT_TRUE(test::waitUntil([&] { return model.status() == home::HomeDashboardModel::Status::Failed; }));
+    ASSERT_TRUE(test::waitUntil([&] { return model.status() == db::LoadStatus::Failed; }));
     EXPECT_FALSE(model.errorText().isEmpty());
     EXPECT_EQ(model.count(), 0);
     EXPECT_EQ(model.siteCount(), 3);
 
     await(context.database().execute("DROP TABLE temp.workers"));
     model.retry();
-    EXPECT_EQ(model.status(), home::HomeDashboardModel::Status::Loading);
+    EXPECT_EQ(model.status(), db::LoadStatus::Loading);
     ASSERT_TRUE(test::waitUntil([&] { return ready(model); }));
     EXPECT_EQ(model.count(), 3);
     EXPECT_EQ(model.workerCount(), 5);

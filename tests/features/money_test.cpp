@@ -49,7 +49,7 @@ protected:
         return ids;
     }
     static bool ready(const money_items::MoneyItemsModel& model) {
-        return model.status() == money_items::MoneyItemsModel::Status::Ready;
+        return model.status() == db::LoadStatus::Ready;
     }
 
     test::TempDatabase file;

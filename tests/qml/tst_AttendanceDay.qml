@@ -62,7 +62,7 @@ Item {
 
         function makeScreen() {
             const screen = createTemporaryObject(screenComponent, root)
-            tryCompare(screen.model, "status", DayScreenModel.Ready)
+            tryCompare(screen.model, "status", LoadStatus.Ready)
             tryVerify(() => findChild(screen, "shift-1-Sáng") !== null)
             return screen
         }
@@ -71,7 +71,7 @@ Item {
         // The day's elements are made again when another day has loaded: wait for them.
         function element(screen, key) {
             let item = null
-            tryVerify(() => screen.model.status === DayScreenModel.Ready && (item = findChild(screen, key)) !== null)
+            tryVerify(() => screen.model.status === LoadStatus.Ready && (item = findChild(screen, key)) !== null)
             return item
         }
         function statusText(screen) { return findChild(screen, "day-status").text }
@@ -161,7 +161,7 @@ Item {
         function test_empty_views(data) {
             AppContext.sites.select(data.site)
             const screen = createTemporaryObject(screenComponent, root)
-            tryCompare(screen.model, "status", DayScreenModel.Ready)
+            tryCompare(screen.model, "status", LoadStatus.Ready)
             if (data.query.length > 0) {
                 findChild(screen, "attendance-search").forceActiveFocus()
                 for (const ch of data.query)
@@ -259,11 +259,11 @@ Item {
             mouseClick(element(screen, "day-previous"))
             mouseClick(findChild(leaveDialog(), "leave-discard"))
             tryVerify(() => screen.model.shownDateText !== shown)
-            tryCompare(screen.model, "status", DayScreenModel.Ready)
+            tryCompare(screen.model, "status", LoadStatus.Ready)
             compare(element(screen, "day-title").text, Format.weekdayName(new Date(new Date().setDate(new Date().getDate() - 1))))
             mouseClick(element(screen, "day-next"))
             tryCompare(screen.model, "shownDateText", shown)
-            tryCompare(screen.model, "status", DayScreenModel.Ready)
+            tryCompare(screen.model, "status", LoadStatus.Ready)
             tryVerify(() => findChild(screen, "shift-1-Sáng") !== null)
             compare(findChild(screen, "shift-1-Sáng").on, false)
             compare(statusText(screen), "Chưa chấm ngày này")
@@ -289,6 +289,19 @@ Item {
             mouseClick(element(screen, "day-previous"))
             tryVerify(() => findChild(screen, "day-subtitle") !== null && findChild(screen, "day-subtitle").text === "29/02/2024")
             compare(element(screen, "day-title").text, "Thứ Năm")
+        }
+
+        // The picker opens on the shown day and moves the screen to the day chosen.
+        function test_picking_a_date_starts_from_the_shown_day() {
+            const screen = makeScreen()
+            screen.model.showDate("2024-02-29")
+            tryCompare(screen.model, "shownDateKey", "2024-02-29")
+            const picker = screen.pickDate()
+            tryCompare(picker, "opened", true)
+            compare(findChild(picker.header, "pickerSelectedDate").text, "Thứ Năm, 29 tháng 2, 2024")
+            mouseClick(findChild(picker.contentItem, "pickerDay_3"))
+            mouseClick(findChild(picker.footer, "pickerConfirm"))
+            tryCompare(screen.model, "shownDateKey", "2024-02-03")
         }
 
         function test_clear_a_day() {
@@ -333,7 +346,7 @@ Item {
 
         function test_site_switch_and_tab_switch_ask_first() {
             const shell = createTemporaryObject(shellComponent, root)
-            shell.switchTab(1)
+            shell.switchTab(HomeShell.Tab.Attendance)
             let screen = null
             tryVerify(() => (screen = findChild(shell, "attendance-screen")) !== null)
             tryVerify(() => findChild(screen, "shift-1-Sáng") !== null)
@@ -346,18 +359,18 @@ Item {
             compare(AppContext.sites.currentId, 1)
 
             // Another tab: "Quay lại" keeps the tab and the marks.
-            shell.switchTab(2)
+            shell.switchTab(HomeShell.Tab.Workers)
             mouseClick(findChild(leaveDialog(), "leave-back"))
             tryVerify(() => findChild(root, "leave-dialog") === null)
-            compare(shell.tab, 1)
+            compare(shell.tab, HomeShell.Tab.Attendance)
             compare(findChild(screen, "shift-1-Sáng").on, true)
 
             // "Bỏ thay đổi" leaves; the unsaved mark is gone on return.
-            shell.switchTab(2)
+            shell.switchTab(HomeShell.Tab.Workers)
             mouseClick(findChild(leaveDialog(), "leave-discard"))
             tryCompare(shell, "tab", 2)
             verify(!AppContext.syncController.blocked)
-            shell.switchTab(1)
+            shell.switchTab(HomeShell.Tab.Attendance)
             tryVerify(() => (screen = findChild(shell, "attendance-screen")) !== null)
             tryVerify(() => findChild(screen, "shift-1-Sáng") !== null)
             compare(findChild(screen, "shift-1-Sáng").on, false)

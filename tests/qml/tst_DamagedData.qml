@@ -65,9 +65,9 @@ Item {
                 sheet.sheet.close()
             tryVerify(() => findChild(root, "backup-sheet") === null, 5000)
             // A case that failed half-way leaves a usable file for the next ones.
-            if (AppContext.sites.status === SitesState.Failed)
+            if (AppContext.sites.status === LoadStatus.Failed)
                 TestSupport.resetDatabase()
-            tryCompare(AppContext.sites, "status", SitesState.Ready)
+            tryCompare(AppContext.sites, "status", LoadStatus.Ready)
             TestSupport.removeFile(folder + "/truoc-khoi-phuc.db")
         }
 
@@ -85,17 +85,17 @@ Item {
             verify(damagedDigest.length > 0)
 
             // Every screen says so in the user's words, and where to go.
-            tryCompare(AppContext.sites, "status", SitesState.Failed)
+            tryCompare(AppContext.sites, "status", LoadStatus.Failed)
             compare(AppContext.sites.errorText, root.damagedText)
             let error = null
             tryVerify(() => (error = findChild(shell, "sites-error")) !== null && error.visible)
             compare(findChild(error, "emptyTitle").text, "Không đọc được dữ liệu")
             compare(findChild(error, "emptyText").text, root.damagedText)
-            shell.switchTab(1)
+            shell.switchTab(HomeShell.Tab.Attendance)
             tryVerify(() => (error = findChild(shell, "sites-error")) !== null && error.visible)
             compare(findChild(error, "emptyText").text, root.damagedText)
             verify(error.text.indexOf("SQLite") < 0)
-            shell.switchTab(0)
+            shell.switchTab(HomeShell.Tab.Home)
 
             // The backup sheet opens from the first tab, and restores from a copy.
             let button = null
@@ -125,7 +125,7 @@ Item {
             compare(TestSupport.fileDigest(kept), damagedDigest)
 
             // The data are the copy's, on every screen.
-            tryCompare(AppContext.sites, "status", SitesState.Ready)
+            tryCompare(AppContext.sites, "status", LoadStatus.Ready)
             tryCompare(AppContext.sites, "count", 1)
             compare(AppContext.sites.selectedId, undefined)
             keyClick(Qt.Key_Escape)

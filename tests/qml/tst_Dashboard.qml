@@ -471,7 +471,7 @@ Item {
             closeSheet(sheet)
 
             mouseClick(findChild(dash, "quick-attendance"))
-            compare(shell.tab, 1)
+            compare(shell.tab, HomeShell.Tab.Attendance)
         }
 
         function test_creating_the_first_site_sets_nothing_but_the_selection() {

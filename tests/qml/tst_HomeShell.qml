@@ -39,7 +39,7 @@ TestCase {
     }
 
     function waitForSites(expectedCount) {
-        tryCompare(AppContext.sites, "status", SitesState.Ready)
+        tryCompare(AppContext.sites, "status", LoadStatus.Ready)
         tryCompare(AppContext.sites, "count", expectedCount)
     }
 
@@ -75,35 +75,35 @@ TestCase {
         const shell = makeShell(1280)
         compare(findChild(shell, "app-bar").visible, false)
         mouseClick(findChild(findChild(shell, "nav-rail"), "tab-3"))
-        compare(shell.tab, 3)
+        compare(shell.tab, HomeShell.Tab.Payslips)
         compare(findChild(shell, "app-bar").visible, true)
         compare(findChild(shell, "app-bar-title").text, "Tính lương")
     }
 
     function test_switch_refused_by_leave_check() {
         const shell = makeShell(1280)
-        shell.switchTab(1)
-        compare(shell.tab, 1)
+        shell.switchTab(HomeShell.Tab.Attendance)
+        compare(shell.tab, HomeShell.Tab.Attendance)
         let asked = 0
         shell.attendanceLeaveCheck = function(done) { asked++; done(false) }
-        shell.switchTab(0)
+        shell.switchTab(HomeShell.Tab.Home)
         compare(asked, 1)
-        compare(shell.tab, 1)
+        compare(shell.tab, HomeShell.Tab.Attendance)
         // The same tab asks nothing.
-        shell.switchTab(1)
+        shell.switchTab(HomeShell.Tab.Attendance)
         compare(asked, 1)
         shell.attendanceLeaveCheck = function(done) { asked++; done(true) }
-        shell.switchTab(2, true)
+        shell.switchTab(HomeShell.Tab.Workers, true)
         compare(asked, 2)
-        compare(shell.tab, 2)
+        compare(shell.tab, HomeShell.Tab.Workers)
         compare(shell.importMode, true)
-        shell.switchTab(3)
+        shell.switchTab(HomeShell.Tab.Payslips)
         compare(shell.importMode, false)
     }
 
     function test_no_sites_shows_the_empty_state_without_actions() {
         const shell = makeShell(1280)
-        for (const tab of [1, 2, 3]) {
+        for (const tab of [HomeShell.Tab.Attendance, HomeShell.Tab.Workers, HomeShell.Tab.Payslips]) {
             shell.switchTab(tab)
             const empty = findChild(shell, "no-sites")
             verify(empty, "empty view on tab " + tab)
@@ -117,10 +117,10 @@ TestCase {
         TestSupport.exec("INSERT INTO projects (name) VALUES ('Nhà kho')")
         waitForSites(1)
         const shell = makeShell(1280)
-        shell.switchTab(2)
+        shell.switchTab(HomeShell.Tab.Workers)
         compare(findChild(shell, "action-add-site").visible, true)
         compare(findChild(shell, "action-money-items").visible, false)
-        shell.switchTab(3)
+        shell.switchTab(HomeShell.Tab.Payslips)
         compare(findChild(shell, "action-add-site").visible, true)
         compare(findChild(shell, "action-money-items").visible, true)
         verify(!findChild(shell, "no-sites"))
@@ -153,8 +153,8 @@ TestCase {
         const pageWidth = page[1] - page[0]
         const cases = [
             // The grid sits 16 px inside the column; the payslips list keeps its 16 px as its own margin.
-            { tab: 1, bar: "attendance-save-bar", child: "save-attendance", list: "attendance-cards", column: 1180, inset: 16 },
-            { tab: 3, bar: "pay-export-bar", child: "payroll-export-pdf", list: "pay-list", column: 790, inset: 0 },
+            { tab: HomeShell.Tab.Attendance, bar: "attendance-save-bar", child: "save-attendance", list: "attendance-cards", column: 1180, inset: 16 },
+            { tab: HomeShell.Tab.Payslips, bar: "pay-export-bar", child: "payroll-export-pdf", list: "pay-list", column: 790, inset: 0 },
         ]
         for (const c of cases) {
             shell.switchTab(c.tab)
@@ -176,7 +176,7 @@ TestCase {
         waitForSites(1)
         const navigator = createTemporaryObject(navigatorComponent, testCase, { width: 1280, height: 700 })
         const shell = navigator.push(shellComponent, { navigator: navigator })
-        shell.switchTab(3)
+        shell.switchTab(HomeShell.Tab.Payslips)
         waitForRendering(navigator)
         mouseClick(findChild(shell, "action-money-items"))
         tryCompare(navigator, "depth", 2)
@@ -185,14 +185,14 @@ TestCase {
         compare(findChild(navigator.currentItem, "money-items-title").text, "Tạm ứng & phụ cấp")
         mouseClick(findChild(navigator.currentItem, "money-items-back"))
         tryCompare(navigator, "depth", 1)
-        compare(shell.tab, 3)
+        compare(shell.tab, HomeShell.Tab.Payslips)
     }
 
     function test_back_returns_to_the_first_tab() {
         const shell = makeShell(1280)
-        shell.switchTab(3)
+        shell.switchTab(HomeShell.Tab.Payslips)
         compare(shell.handleBack(), true)
-        compare(shell.tab, 0)
+        compare(shell.tab, HomeShell.Tab.Home)
         compare(shell.handleBack(), false)
     }
 }

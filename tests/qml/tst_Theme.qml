@@ -56,6 +56,62 @@ Item {
             compare(Theme.outlineSide.toString(), "#a4d2ff")
         }
 
+        function test_stateAndSurfaceColours_data() {
+            return [
+                { tag: "textOnAccent", colour: Theme.textOnAccent, value: "#ffffff" },
+                { tag: "mutedTextOnAccent", colour: Theme.mutedTextOnAccent, value: "#d6eaff" },
+                { tag: "iconPlateOnAccent", colour: Theme.iconPlateOnAccent, value: "#35ffffff" },
+                { tag: "warningText", colour: Theme.warningText, value: "#aa5000" },
+                { tag: "warningSurface", colour: Theme.warningSurface, value: "#fff1dc" },
+                { tag: "successText", colour: Theme.successText, value: "#08784a" },
+                { tag: "successSurface", colour: Theme.successSurface, value: "#e4f9ef" },
+                { tag: "dangerSurface", colour: Theme.dangerSurface, value: "#fdecee" },
+                { tag: "neutralSurface", colour: Theme.neutralSurface, value: "#f1f3f6" },
+                { tag: "progressTrack", colour: Theme.progressTrack, value: "#f1f3f6" },
+                { tag: "progressComplete", colour: Theme.progressComplete, value: "#2ecc71" },
+                { tag: "navigationSurface", colour: Theme.navigationSurface, value: "#ffffff" },
+                { tag: "cardHovered", colour: Theme.cardHovered, value: "#fbfdff" },
+                { tag: "flatHovered", colour: Theme.flatHovered, value: "#f6f9ff" },
+                { tag: "placeholderText", colour: Theme.placeholderText, value: "#9a94aa" },
+                { tag: "disabledIcon", colour: Theme.disabledIcon, value: "#b8b3c4" },
+                { tag: "cardShade", colour: Theme.cardShade, value: "#141a1143" },
+                { tag: "dropShadow", colour: Theme.dropShadow, value: "#14000000" },
+                { tag: "pressOverlay", colour: Theme.pressOverlay, value: "#000000" },
+                { tag: "syncAlert", colour: Theme.syncAlert, value: "#ff5252" },
+                { tag: "syncPending", colour: Theme.syncPending, value: "#ff9800" },
+                { tag: "syncConnected", colour: Theme.syncConnected, value: "#2ecc71" },
+                { tag: "excelTint", colour: Theme.excelTint, value: "#08784a" },
+                { tag: "excelTintSurface", colour: Theme.excelTintSurface, value: "#e4f9ef" },
+                { tag: "payrollTint", colour: Theme.payrollTint, value: "#aa5000" },
+                { tag: "payrollTintSurface", colour: Theme.payrollTintSurface, value: "#fff1dc" },
+                { tag: "moneyTint", colour: Theme.moneyTint, value: "#674ab8" },
+                { tag: "moneyTintSurface", colour: Theme.moneyTintSurface, value: "#f0ecff" },
+            ]
+        }
+
+        function test_stateAndSurfaceColours(data) {
+            compare(data.colour.toString(), data.value)
+        }
+
+        // Disabled buttons show the ink at 12 % (fill, side) and 38 % (content).
+        function test_disabledColours() {
+            for (const c of [Theme.disabledFill, Theme.disabledSide, Theme.disabledContent]) {
+                fuzzyCompare(c.r, 0.102, 0.002)
+                fuzzyCompare(c.g, 0.067, 0.002)
+                fuzzyCompare(c.b, 0.263, 0.002)
+            }
+            fuzzyCompare(Theme.disabledFill.a, 0.12, 0.002)
+            fuzzyCompare(Theme.disabledSide.a, 0.12, 0.002)
+            fuzzyCompare(Theme.disabledContent.a, 0.38, 0.002)
+        }
+
+        function test_fontSizes() {
+            compare([Theme.fontSizeSmall, Theme.fontSizeNote, Theme.fontSizeBody, Theme.fontSizeLarge, Theme.fontSizeHeading,
+                     Theme.fontSizeAmount, Theme.fontSizeSection, Theme.fontSizeCardTitle, Theme.fontSizeTitle,
+                     Theme.fontSizeDisplay],
+                    [12, 13, 14, 15, 16, 17, 18, 18, 21, 32])
+        }
+
         function test_iconShowsOneGlyphForItsName() {
             tryCompare(iconFont, "status", FontLoader.Ready)
             const icon = createTemporaryObject(iconComponent, root, { name: "home", size: 30, color: "#0084FF" })

@@ -103,7 +103,7 @@ Item {
 
         function test_2_note_editor() {
             showShell(1280)
-            shell.switchTab(1)
+            shell.switchTab(HomeShell.Tab.Attendance)
             mouseClick(part("note-3"))
             const editor = part("note-editor")
             tryVerify(() => editor.opened)
@@ -117,7 +117,7 @@ Item {
 
         function test_3_import_read() {
             showShell(1280)
-            shell.switchTab(2, true)
+            shell.switchTab(HomeShell.Tab.Workers, true)
             const rows = [["Họ tên", "Vị trí", "Mức lương", "Số điện thoại"]]
             for (let i = 1; i <= 12; ++i)
                 rows.push(["Người " + i, "Thợ phụ", 300000 + i * 1000, "09012345" + (10 + i)])
@@ -136,7 +136,7 @@ Item {
 
         function test_4_payslips_period() {
             showShell(1280)
-            shell.switchTab(3)
+            shell.switchTab(HomeShell.Tab.Payslips)
             tryVerify(() => part("pay-export-bar").visible)
             scrolled("pay-list")
             save("payslips-this-month")
@@ -154,7 +154,7 @@ Item {
 
         function test_5_attendance_saved() {
             showShell(1280)
-            shell.switchTab(1)
+            shell.switchTab(HomeShell.Tab.Attendance)
             mouseClick(part("shift-3-Sáng"))
             scrolled("attendance-cards")
             save("attendance-before-saving")
@@ -179,7 +179,7 @@ Item {
 
         function test_7_worker_menu_at_420() {
             showShell(420)
-            shell.switchTab(2)
+            shell.switchTab(HomeShell.Tab.Workers)
             const button = part("worker-menu-1")
             mouseClick(button)
             const menu = findChild(button, "optionsMenu")

@@ -71,7 +71,7 @@ TEST(SitesState, FollowsWritesOfTheSitesTable) {
     ui::AppContext context({std::make_shared<platform::FilePreferencesStore>(dir.filePath("p.json")), 7,
                              dir.filePath("dorvanex.db"), {}});
     auto* sites = context.sitesState();
-    ASSERT_TRUE(test::waitUntil([&] { return sites->status() == ui::SitesState::Status::Ready; }));
+    ASSERT_TRUE(test::waitUntil([&] { return sites->status() == db::LoadStatus::Ready; }));
     EXPECT_FALSE(sites->current().has_value());
     EXPECT_EQ(sites->selectedId(), 7); // a stale id is kept until the user selects
     test::await(context.database().execute("INSERT INTO projects (name, status) VALUES ('Xong', 'COMPLETED')"));

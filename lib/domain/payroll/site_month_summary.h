@@ -57,13 +57,13 @@ SiteMonthSummaries readSiteMonthSummaries(db::Connection& c, const QDate& today)
 // provider must outlive it.
 class SiteMonthSummaryProvider : public QObject {
     Q_OBJECT
-    Q_PROPERTY(dx::db::WatchedQuery::Status status READ status NOTIFY changed)
+    Q_PROPERTY(dx::db::Load::Status status READ status NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
 public:
     SiteMonthSummaryProvider(db::Database& database, attendance::TodayProvider& today, QObject* parent = nullptr);
     ~SiteMonthSummaryProvider() override;
 
-    db::WatchedQuery::Status status() const { return query_->status(); }
+    db::LoadStatus status() const { return query_->status(); }
     QString errorText() const { return query_->errorText(); }
     std::exception_ptr error() const { return query_->error(); }
     // The latest map; null until the first query has finished.

@@ -39,7 +39,7 @@ Rectangle {
         anchors.topMargin: 2
         anchors.bottomMargin: -2
         radius: parent.radius
-        color: "#14000000"
+        color: Theme.dropShadow
     }
 
     ColumnLayout {
@@ -74,7 +74,7 @@ Rectangle {
             Rectangle {
                 objectName: "day-pay"
                 radius: 12
-                color: card.anyShift ? Theme.blueLight : "#F1F3F6"
+                color: card.anyShift ? Theme.blueLight : Theme.neutralSurface
                 implicitWidth: payColumn.implicitWidth + 20
                 implicitHeight: payColumn.implicitHeight + 12
                 ColumnLayout {
@@ -86,7 +86,7 @@ Rectangle {
                         Layout.alignment: Qt.AlignRight
                         text: card.unitsText
                         font.family: Theme.fontFamily
-                        font.pixelSize: 14
+                        font.pixelSize: Theme.fontSizeBody
                         font.bold: true
                         color: card.anyShift ? Theme.blueDark : Theme.muted
                     }
@@ -95,7 +95,7 @@ Rectangle {
                         Layout.alignment: Qt.AlignRight
                         text: card.payText
                         font.family: Theme.fontFamily
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.fontSizeSmall
                         color: card.anyShift ? Theme.blueDark : Theme.muted
                     }
                 }
@@ -130,7 +130,7 @@ Rectangle {
             Accessible.name: card.note.length > 0 ? "Ghi chú: " + card.note : "Thêm ghi chú"
             background: Rectangle {
                 radius: 10
-                color: noteRow.hovered && card.editable ? "#F6F9FF" : "transparent"
+                color: noteRow.hovered && card.editable ? Theme.flatHovered : "transparent"
             }
             contentItem: RowLayout {
                 spacing: 8
@@ -144,7 +144,7 @@ Rectangle {
                     Layout.fillWidth: true
                     text: card.note.length > 0 ? card.note : "Thêm ghi chú"
                     font.family: Theme.fontFamily
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.fontSizeBody
                     color: card.note.length > 0 ? Theme.ink : Theme.muted
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -153,7 +153,7 @@ Rectangle {
                     objectName: "absent-chip"
                     visible: !card.anyShift
                     text: "Vắng"
-                    backgroundColor: "#FDECEE"
+                    backgroundColor: Theme.dangerSurface
                     textColor: Theme.danger
                 }
             }

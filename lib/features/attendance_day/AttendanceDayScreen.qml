@@ -67,9 +67,9 @@ Item {
         })
     }
 
+    // Opens the date picker on the shown day; returns it.
     function pickDate() {
-        const p = day.shownDateKey.split("-")
-        Ui.pickDate(new Date(1900, 0, 1), new Date(+p[0], +p[1] - 1, +p[2]), new Date(2200, 11, 31), function(picked) {
+        return Ui.pickDate(new Date(1900, 0, 1), day.shownDayStart, new Date(2200, 11, 31), function(picked) {
             if (picked && screen)
                 screen.changeDate(Qt.formatDate(picked, "yyyy-MM-dd"))
         })
@@ -102,8 +102,8 @@ Item {
 
     Loader {
         anchors.fill: parent
-        sourceComponent: day.status === DayScreenModel.Failed ? failedView
-                       : day.status === DayScreenModel.Loading ? loadingView
+        sourceComponent: day.status === LoadStatus.Failed ? failedView
+                       : day.status === LoadStatus.Loading ? loadingView
                        : dayView
     }
 
@@ -231,9 +231,9 @@ Item {
                             Layout.fillWidth: true
                             text: day.dirty ? "Có thay đổi chưa lưu"
                                             : day.hasStoredRows ? "Đã lưu ngày này" : "Chưa chấm ngày này"
-                            color: day.dirty ? "#AA5000" : day.hasStoredRows ? "#08784A" : Theme.muted
+                            color: day.dirty ? Theme.warningText : day.hasStoredRows ? Theme.successText : Theme.muted
                             font.family: Theme.fontFamily
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.fontSizeBody
                             font.bold: true
                             elide: Text.ElideRight
                         }
@@ -319,7 +319,7 @@ Item {
             ToolButton {
                 objectName: "day-previous"
                 enabled: day.canGoBack
-                contentItem: Icon { name: "chevron_left"; size: 28; color: parent.enabled ? Theme.ink : "#B8B3C4" }
+                contentItem: Icon { name: "chevron_left"; size: 28; color: parent.enabled ? Theme.ink : Theme.disabledIcon }
                 ToolTip.visible: hovered
                 ToolTip.text: "Ngày trước"
                 Accessible.name: "Ngày trước"
@@ -334,7 +334,7 @@ Item {
                 Accessible.name: day.dateTitle + ", " + day.dateSubtitle
                 background: Rectangle {
                     radius: 12
-                    color: middle.hovered ? "#F6F9FF" : "transparent"
+                    color: middle.hovered ? Theme.flatHovered : "transparent"
                 }
                 contentItem: ColumnLayout {
                     spacing: 2
@@ -343,7 +343,7 @@ Item {
                         Layout.alignment: Qt.AlignHCenter
                         text: day.dateTitle
                         font.family: Theme.fontFamily
-                        font.pixelSize: 16
+                        font.pixelSize: Theme.fontSizeHeading
                         font.bold: true
                         color: Theme.accent
                     }
@@ -352,7 +352,7 @@ Item {
                         Layout.alignment: Qt.AlignHCenter
                         text: day.dateSubtitle
                         font.family: Theme.fontFamily
-                        font.pixelSize: 14
+                        font.pixelSize: Theme.fontSizeBody
                         color: Theme.ink
                     }
                 }
@@ -360,7 +360,7 @@ Item {
             ToolButton {
                 objectName: "day-next"
                 enabled: day.canGoForward
-                contentItem: Icon { name: "chevron_right"; size: 28; color: parent.enabled ? Theme.ink : "#B8B3C4" }
+                contentItem: Icon { name: "chevron_right"; size: 28; color: parent.enabled ? Theme.ink : Theme.disabledIcon }
                 ToolTip.visible: hovered
                 ToolTip.text: "Ngày sau"
                 Accessible.name: "Ngày sau"

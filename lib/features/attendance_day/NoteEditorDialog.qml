@@ -53,10 +53,10 @@ DialogBase {
                 focus: true
                 text: dialog.note
                 placeholderText: "VD: Nghỉ chiều có phép"
-                placeholderTextColor: "#9A94AA"
+                placeholderTextColor: Theme.placeholderText
                 wrapMode: TextArea.Wrap
                 font.family: Theme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: Theme.fontSizeLarge
                 color: Theme.ink
                 // The inner space of every text field, clear of the rounded border.
                 padding: 15
@@ -86,7 +86,7 @@ DialogBase {
             Layout.alignment: Qt.AlignRight
             text: field.text.length + "/" + dialog.maximumLength
             font.family: Theme.fontFamily
-            font.pixelSize: 12
+            font.pixelSize: Theme.fontSizeSmall
             color: Theme.muted
         }
     }

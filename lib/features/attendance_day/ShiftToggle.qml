@@ -29,14 +29,14 @@ AbstractButton {
 
     background: Rectangle {
         radius: 14
-        color: toggle.on ? Theme.accent : "#F1F3F6"
+        color: toggle.on ? Theme.accent : Theme.neutralSurface
         border.width: toggle.visualFocus ? 2 : 0
         border.color: Theme.blueDark
         Behavior on color { ColorAnimation { duration: 200 } }
         Rectangle {
             anchors.fill: parent
             radius: parent.radius
-            color: "#000000"
+            color: Theme.pressOverlay
             opacity: toggle.down ? 0.08 : toggle.hovered ? 0.04 : 0
         }
     }
@@ -51,7 +51,7 @@ AbstractButton {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "check"
                 size: 18
-                color: "#FFFFFF"
+                color: Theme.textOnAccent
                 visible: opacity > 0
                 opacity: toggle.on ? 1 : 0
                 Behavior on opacity { NumberAnimation { duration: 200 } }
@@ -60,9 +60,9 @@ AbstractButton {
                 anchors.verticalCenter: parent.verticalCenter
                 text: toggle.label
                 font.family: Theme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontSizeBody
                 font.bold: true
-                color: toggle.on ? "#FFFFFF" : Theme.muted
+                color: toggle.on ? Theme.textOnAccent : Theme.muted
                 Behavior on color { ColorAnimation { duration: 200 } }
             }
         }

@@ -108,7 +108,7 @@ void DayScreenModel::watch(const attendance::DayKey& key) {
 }
 
 void DayScreenModel::rebuild() {
-    const auto finish = [this](Status status, QString error) {
+    const auto finish = [this](db::LoadStatus status, QString error) {
         status_ = status;
         errorText_ = std::move(error);
         refilter();
@@ -118,7 +118,7 @@ void DayScreenModel::rebuild() {
         shownDate_ = QDate();
         active_.clear();
         activeIndex_.clear();
-        return finish(Status::Loading, {});
+        return finish(db::LoadStatus::Loading, {});
     }
     if (chosenDate_)
         shownDate_ = *chosenDate_;
@@ -129,12 +129,12 @@ void DayScreenModel::rebuild() {
     const attendance::DayKey key{shownDate_, *siteId_};
     watch(key);
 
-    if (workers_->status() == db::WatchedQuery::Status::Failed)
-        return finish(Status::Failed, workers_->errorText());
-    if (day_->status() == db::WatchedQuery::Status::Failed)
-        return finish(Status::Failed, day_->errorText());
+    if (workers_->status() == db::LoadStatus::Failed)
+        return finish(db::LoadStatus::Failed, workers_->errorText());
+    if (day_->status() == db::LoadStatus::Failed)
+        return finish(db::LoadStatus::Failed, day_->errorText());
     if (!workers_->value() || !day_->value())
-        return finish(Status::Loading, {});
+        return finish(db::LoadStatus::Loading, {});
     if (awaitingRows_ && day_->running())
         return;
     awaitingRows_ = false;
@@ -157,12 +157,12 @@ void DayScreenModel::rebuild() {
         loadedKey_ = key;
     }
     counts_ = buffer_->counts();
-    finish(Status::Ready, {});
+    finish(db::LoadStatus::Ready, {});
 }
 
 void DayScreenModel::refilter() {
     std::vector<qint64> next;
-    if (status_ == Status::Ready) {
+    if (status_ == db::LoadStatus::Ready) {
         const QString query = base::foldForSearch(searchText_);
         next.reserve(active_.size());
         for (const auto& w : active_) {

@@ -12,6 +12,7 @@
 #include "features/attendance_day/day_edit_buffer.h"
 
 #include <QAbstractListModel>
+#include <QDateTime>
 #include <QJSValue>
 #include <QQmlEngine>
 
@@ -23,10 +24,11 @@ class DayScreenModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant siteId READ siteId WRITE setSiteId NOTIFY siteIdChanged)
-    Q_PROPERTY(Status status READ status NOTIFY stateChanged)
+    Q_PROPERTY(dx::db::Load::Status status READ status NOTIFY stateChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
     Q_PROPERTY(QString shownDateKey READ shownDateKey NOTIFY stateChanged)
     Q_PROPERTY(QString shownDateText READ shownDateText NOTIFY stateChanged)
+    Q_PROPERTY(QDateTime shownDayStart READ shownDayStart NOTIFY stateChanged)
     Q_PROPERTY(bool showsToday READ showsToday NOTIFY stateChanged)
     Q_PROPERTY(QString dateTitle READ dateTitle NOTIFY stateChanged)
     Q_PROPERTY(QString dateSubtitle READ dateSubtitle NOTIFY stateChanged)
@@ -44,8 +46,6 @@ class DayScreenModel : public QAbstractListModel {
     Q_PROPERTY(bool saving READ saving NOTIFY stateChanged)
     Q_PROPERTY(bool hasStoredRows READ hasStoredRows NOTIFY stateChanged)
 public:
-    enum class Status { Loading, Ready, Failed };
-    Q_ENUM(Status)
     // What the leave check must do.
     enum class Leave { Refuse, Ask, Go };
     Q_ENUM(Leave)
@@ -75,9 +75,11 @@ public:
 
     QVariant siteId() const { return siteId_ ? QVariant(*siteId_) : QVariant(); }
     void setSiteId(const QVariant& id);
-    Status status() const { return status_; }
+    db::LoadStatus status() const { return status_; }
     QString errorText() const { return errorText_; }
     QDate shownDate() const { return shownDate_; }
+    // The shown day at local midnight, as the date picker takes it.
+    QDateTime shownDayStart() const { return shownDate_.startOfDay(); }
     // Dates reach QML as "yyyy-MM-dd" keys, so no time zone can shift them.
     QString shownDateKey() const;
     QString shownDateText() const;
@@ -158,7 +160,7 @@ private:
     std::shared_ptr<ui::AppContext::DayAttendance> day_;
     QMetaObject::Connection workersConnection_;
     QMetaObject::Connection dayConnection_;
-    Status status_ = Status::Loading;
+    db::LoadStatus status_ = db::LoadStatus::Loading;
     QString errorText_;
     QDate shownDate_;
     QString searchText_;

@@ -101,7 +101,7 @@ ColumnLayout {
         text: backup.message
         color: Theme.danger
         font.family: Theme.fontFamily
-        font.pixelSize: 14
+        font.pixelSize: Theme.fontSizeBody
         wrapMode: Text.Wrap
         Layout.fillWidth: true
     }

@@ -32,11 +32,11 @@ Flickable {
 
     readonly property var quickActions: [
         { action: "attendance", label: "Chấm công hôm nay", icon: "event_available",
-          color: "#FFFFFF", background: Qt.rgba(1, 1, 1, 53 / 255), highlighted: true },
-        { action: "excel", label: "Khai báo Excel", icon: "table_chart", color: "#08784A", background: "#E4F9EF" },
-        { action: "payroll", label: "Tính lương & xuất PDF", icon: "receipt_long", color: "#AA5000", background: "#FFF1DC" },
-        { action: "adjustment", label: "Tạm ứng & phụ cấp", icon: "account_balance_wallet", color: "#674AB8",
-          background: "#F0ECFF" }
+          color: Theme.textOnAccent, background: Theme.iconPlateOnAccent, highlighted: true },
+        { action: "excel", label: "Khai báo Excel", icon: "table_chart", color: Theme.excelTint, background: Theme.excelTintSurface },
+        { action: "payroll", label: "Tính lương & xuất PDF", icon: "receipt_long", color: Theme.payrollTint, background: Theme.payrollTintSurface },
+        { action: "adjustment", label: "Tạm ứng & phụ cấp", icon: "account_balance_wallet", color: Theme.moneyTint,
+          background: Theme.moneyTintSurface }
     ]
 
     // Runs the action once there is a Current site (after the site form
@@ -156,7 +156,7 @@ Flickable {
 
                 ErrorView {
                     objectName: "sites-error"
-                    visible: dashboard.status === HomeDashboardModel.Failed
+                    visible: dashboard.status === LoadStatus.Failed
                     Layout.fillWidth: true
                     errorText: dashboard.errorText
                     onRetry: dashboard.retry()
@@ -164,14 +164,14 @@ Flickable {
 
                 LoadingView {
                     objectName: "sites-loading"
-                    visible: dashboard.status === HomeDashboardModel.Loading
+                    visible: dashboard.status === LoadStatus.Loading
                     Layout.fillWidth: true
                     Layout.preferredHeight: 120
                 }
 
                 Rectangle {
                     objectName: "sites-no-match"
-                    visible: dashboard.status === HomeDashboardModel.Ready && dashboard.siteCount > 0
+                    visible: dashboard.status === LoadStatus.Ready && dashboard.siteCount > 0
                              && dashboard.matchCount === 0
                     Layout.fillWidth: true
                     implicitHeight: noMatch.implicitHeight
@@ -190,7 +190,7 @@ Flickable {
 
                 Rectangle {
                     objectName: "sites-first-run"
-                    visible: dashboard.status === HomeDashboardModel.Ready && dashboard.siteCount === 0
+                    visible: dashboard.status === LoadStatus.Ready && dashboard.siteCount === 0
                     Layout.fillWidth: true
                     implicitHeight: firstRun.implicitHeight
                     radius: 18

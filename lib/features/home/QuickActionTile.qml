@@ -20,7 +20,7 @@ ItemDelegate {
 
     background: Rectangle {
         radius: 18
-        color: tile.highlighted ? Theme.accent : (tile.hovered ? "#FBFDFF" : Theme.surface)
+        color: tile.highlighted ? Theme.accent : (tile.hovered ? Theme.cardHovered : Theme.surface)
         border.width: 1
         border.color: tile.highlighted ? Theme.accent : Theme.border
     }
@@ -40,7 +40,7 @@ ItemDelegate {
                 Layout.alignment: Qt.AlignTop
                 name: "north_east"
                 size: 17
-                color: tile.highlighted ? Theme.surface : Theme.muted
+                color: tile.highlighted ? Theme.textOnAccent : Theme.muted
             }
         }
         DxText {
@@ -48,8 +48,8 @@ ItemDelegate {
             Layout.fillWidth: true
             text: tile.label
             textStyle: Theme.heading14
-            size: 15
-            color: tile.highlighted ? Theme.surface : Theme.ink
+            size: Theme.fontSizeLarge
+            color: tile.highlighted ? Theme.textOnAccent : Theme.ink
         }
     }
 }

@@ -12,7 +12,7 @@ ItemDelegate {
     // The site as AppContext.sites gives it.
     property var site: ({})
     property string statusLabel
-    property color badgeBackground: "#F1F3F6"
+    property color badgeBackground: Theme.neutralSurface
     property color badgeText: Theme.muted
     property bool isCurrent: false
     property int active: 0
@@ -30,7 +30,7 @@ ItemDelegate {
 
     background: Rectangle {
         radius: 18
-        color: card.hovered ? "#FBFDFF" : Theme.surface
+        color: card.hovered ? Theme.cardHovered : Theme.surface
         border.width: card.isCurrent ? 1.6 : 1
         border.color: card.isCurrent ? Theme.accent : Theme.border
     }
@@ -79,7 +79,7 @@ ItemDelegate {
             Layout.fillWidth: true
             text: card.site.name || ""
             textStyle: Theme.heading20
-            size: 18
+            size: Theme.fontSizeCardTitle
         }
 
         DxText {
@@ -116,8 +116,8 @@ ItemDelegate {
             Layout.fillWidth: true
             implicitHeight: 7
             radius: 6
-            color: "#F1F3F6"
-            readonly property color fillColor: card.fraction === 1 ? "#2ECC71" : Theme.accent
+            color: Theme.progressTrack
+            readonly property color fillColor: card.fraction === 1 ? Theme.progressComplete : Theme.accent
             Rectangle {
                 objectName: "site-bar-fill"
                 height: parent.height

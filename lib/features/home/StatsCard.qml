@@ -102,7 +102,7 @@ Rectangle {
                 Layout.fillWidth: true
                 text: card.fundText
                 textStyle: card.fundFailed ? Theme.body14 : Theme.heading25
-                color: card.fundFailed ? Theme.danger : "#AA5000"
+                color: card.fundFailed ? Theme.danger : Theme.payrollTint
             }
         }
     }

@@ -126,7 +126,7 @@ HomeDashboardModel::~HomeDashboardModel() = default;
 
 const payroll::SiteMonthSummaries& HomeDashboardModel::summaries() const {
     static const payroll::SiteMonthSummaries none;
-    return summaries_->status() == db::WatchedQuery::Status::Ready && summaries_->value() ? *summaries_->value() : none;
+    return summaries_->status() == db::LoadStatus::Ready && summaries_->value() ? *summaries_->value() : none;
 }
 
 void HomeDashboardModel::setSearchText(const QString& text) {
@@ -145,21 +145,21 @@ void HomeDashboardModel::setShowAll(bool value) {
     recompute();
 }
 
-HomeDashboardModel::Status HomeDashboardModel::status() const {
+db::LoadStatus HomeDashboardModel::status() const {
     const auto sites = context_->sitesState()->status();
     const auto summaries = summaries_->status();
-    if (sites == ui::SitesState::Status::Failed || summaries == db::WatchedQuery::Status::Failed)
-        return Status::Failed;
-    if (sites == ui::SitesState::Status::Loading || summaries == db::WatchedQuery::Status::Loading)
-        return Status::Loading;
-    return Status::Ready;
+    if (sites == db::LoadStatus::Failed || summaries == db::LoadStatus::Failed)
+        return db::LoadStatus::Failed;
+    if (sites == db::LoadStatus::Loading || summaries == db::LoadStatus::Loading)
+        return db::LoadStatus::Loading;
+    return db::LoadStatus::Ready;
 }
 
 QString HomeDashboardModel::errorText() const {
     // The sites' failure comes first; the summaries' only when the sites were read.
-    if (context_->sitesState()->status() == ui::SitesState::Status::Failed)
+    if (context_->sitesState()->status() == db::LoadStatus::Failed)
         return context_->sitesState()->errorText();
-    if (summaries_->status() == db::WatchedQuery::Status::Failed)
+    if (summaries_->status() == db::LoadStatus::Failed)
         return summaries_->errorText();
     return {};
 }
@@ -184,7 +184,7 @@ void HomeDashboardModel::recompute() {
     const auto& map = summaries();
     const auto current = context_->sitesState()->current();
     SiteSelection next;
-    if (status() == Status::Ready)
+    if (status() == db::LoadStatus::Ready)
         next = selectSites(sites, map, current ? std::optional(current->id) : std::nullopt, searchText_, showAll_);
     const auto sameCards = [&] {
         if (next.shown != selection_.shown)

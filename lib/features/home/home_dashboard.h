@@ -63,7 +63,7 @@ class HomeDashboardModel : public QAbstractListModel {
     QML_ELEMENT
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(bool showAll READ showAll WRITE setShowAll NOTIFY showAllChanged)
-    Q_PROPERTY(Status status READ status NOTIFY changed)
+    Q_PROPERTY(dx::db::Load::Status status READ status NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(int siteCount READ siteCount NOTIFY changed)
     Q_PROPERTY(int matchCount READ matchCount NOTIFY changed)
@@ -76,8 +76,6 @@ class HomeDashboardModel : public QAbstractListModel {
     Q_PROPERTY(bool wageFundFailed READ wageFundFailed NOTIFY changed)
     Q_PROPERTY(int month READ month NOTIFY changed)
 public:
-    enum class Status { Loading, Ready, Failed };
-    Q_ENUM(Status)
     enum Role {
         IdRole = Qt::UserRole + 1, SiteRole, NameRole, LocationRole, StatusRole, StatusLabelRole, BadgeBackgroundRole,
         BadgeTextRole, CurrentRole, ActiveRole, PresentRole, PercentRole, FractionRole
@@ -95,7 +93,7 @@ public:
     void setSearchText(const QString& text);
     bool showAll() const { return showAll_; }
     void setShowAll(bool value);
-    Status status() const;
+    db::LoadStatus status() const;
     QString errorText() const;
     int siteCount() const;
     int matchCount() const { return int(selection_.matches.size()); }

@@ -39,8 +39,8 @@ ColumnLayout {
             spacing: 12
             IconTile {
                 icon: "table_view"
-                foregroundColor: "#08784A"
-                backgroundColor: "#E4F9EF"
+                foregroundColor: Theme.successText
+                backgroundColor: Theme.successSurface
                 Layout.alignment: Qt.AlignVCenter
             }
             ColumnLayout {
@@ -105,14 +105,14 @@ ColumnLayout {
         StatusBadge {
             objectName: "import-valid"
             text: "Hợp lệ: " + importer.validCount + " nhân công"
-            backgroundColor: "#E4F9EF"
-            textColor: "#08784A"
+            backgroundColor: Theme.successSurface
+            textColor: Theme.successText
         }
         StatusBadge {
             objectName: "import-problem-count"
             visible: importer.problems.length > 0
             text: importer.problems.length + " lỗi"
-            backgroundColor: "#FDECEE"
+            backgroundColor: Theme.dangerSurface
             textColor: Theme.danger
         }
     }
@@ -278,7 +278,7 @@ ColumnLayout {
                     elide: Text.ElideRight
                     color: Theme.ink
                     font.family: Theme.fontFamily
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.fontSizeBody
                     font.weight: tableRow.heading ? Font.Bold : Font.Normal
                     textFormat: Text.PlainText
                 }

@@ -33,13 +33,13 @@ ItemDelegate {
             anchors.fill: parent
             anchors.topMargin: 2
             radius: 18
-            color: "#141A1143"
+            color: Theme.cardShade
         }
         Rectangle {
             anchors.fill: parent
             anchors.bottomMargin: 1
             radius: 18
-            color: card.hovered ? "#FBFDFF" : Theme.surface
+            color: card.hovered ? Theme.cardHovered : Theme.surface
             border.width: 1
             border.color: Theme.border
         }
@@ -77,9 +77,9 @@ ItemDelegate {
                 Layout.topMargin: 2
                 text: card.amountText
                 font.family: Theme.fontFamily
-                font.pixelSize: 17
+                font.pixelSize: Theme.fontSizeAmount
                 font.bold: true
-                color: card.advance ? Theme.danger : "#08784A"
+                color: card.advance ? Theme.danger : Theme.successText
             }
         }
         OptionsMenuButton {

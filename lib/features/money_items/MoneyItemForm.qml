@@ -79,7 +79,7 @@ ColumnLayout {
     ColumnLayout {
         spacing: 6
         Layout.fillWidth: true
-        Text { text: "Nhân công"; font.pixelSize: 14; color: Theme.muted }
+        Text { text: "Nhân công"; font.pixelSize: Theme.fontSizeBody; color: Theme.muted }
         ComboBox {
             id: workerBox
             objectName: "adjustment-worker"
@@ -89,7 +89,7 @@ ColumnLayout {
             valueRole: "id"
             displayText: currentIndex >= 0 ? currentText : ""
             Accessible.name: "Nhân công"
-            font.pixelSize: 15
+            font.pixelSize: Theme.fontSizeLarge
             // No worker is shown until one is chosen, unless the item or the
             // site's only worker gives one.
             Component.onCompleted: currentIndex = formModel.initialWorkerId == null ? -1
@@ -115,7 +115,7 @@ ColumnLayout {
                     elide: Text.ElideRight
                     verticalAlignment: Text.AlignVCenter
                     color: Theme.ink
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.fontSizeBody
                 }
             }
             popup.height: Math.min(330, popup.contentItem.implicitHeight + popup.topPadding + popup.bottomPadding)
@@ -131,7 +131,7 @@ ColumnLayout {
             text: formModel.workerError
             Layout.fillWidth: true
             wrapMode: Text.Wrap
-            font.pixelSize: 12
+            font.pixelSize: Theme.fontSizeSmall
             color: Theme.danger
         }
     }
@@ -172,7 +172,7 @@ ColumnLayout {
     ColumnLayout {
         spacing: 6
         Layout.fillWidth: true
-        Text { text: "Lý do (tùy chọn)"; font.pixelSize: 14; color: Theme.muted }
+        Text { text: "Lý do (tùy chọn)"; font.pixelSize: Theme.fontSizeBody; color: Theme.muted }
         ScrollView {
             Layout.fillWidth: true
             // Grows with the text up to four lines, then scrolls.
@@ -184,9 +184,9 @@ ColumnLayout {
                 readonly property int maximumLength: 400
                 text: formModel.initialNote
                 placeholderText: "VD: Ứng tiền xe"
-                placeholderTextColor: "#9A94AA"
+                placeholderTextColor: Theme.placeholderText
                 color: Theme.ink
-                font.pixelSize: 15
+                font.pixelSize: Theme.fontSizeLarge
                 padding: 15
                 wrapMode: TextEdit.Wrap
                 selectByMouse: true
@@ -219,7 +219,7 @@ ColumnLayout {
         text: formModel.errorText
         Layout.fillWidth: true
         wrapMode: Text.Wrap
-        font.pixelSize: 14
+        font.pixelSize: Theme.fontSizeBody
         color: Theme.danger
     }
 

@@ -76,7 +76,7 @@ Page {
                 objectName: "money-items-title"
                 Layout.fillWidth: true
                 text: "Tạm ứng & phụ cấp"
-                font.pixelSize: 21
+                font.pixelSize: Theme.fontSizeTitle
                 font.bold: true
                 color: Theme.ink
                 elide: Text.ElideRight
@@ -125,7 +125,7 @@ Page {
 
             ErrorView {
                 objectName: "money-items-error"
-                visible: money.status === MoneyItemsModel.Failed
+                visible: money.status === LoadStatus.Failed
                 Layout.fillWidth: true
                 Layout.preferredHeight: 260
                 errorText: money.errorText
@@ -133,7 +133,7 @@ Page {
             }
 
             LoadingView {
-                visible: money.status === MoneyItemsModel.Loading
+                visible: money.status === LoadStatus.Loading
                 Layout.fillWidth: true
                 Layout.preferredHeight: 260
             }
@@ -143,7 +143,7 @@ Page {
                 model: [money.siteId]
                 delegate: SearchField {
                     objectName: "money-items-search"
-                    visible: money.status === MoneyItemsModel.Ready && money.workerCount > 0
+                    visible: money.status === LoadStatus.Ready && money.workerCount > 0
                     Layout.fillWidth: true
                     hint: "Tìm nhân công hoặc lý do"
                     initialText: money.query
@@ -153,13 +153,13 @@ Page {
 
             SectionHeader {
                 objectName: "money-items-heading"
-                visible: money.status === MoneyItemsModel.Ready && money.workerCount > 0
+                visible: money.status === LoadStatus.Ready && money.workerCount > 0
                 title: "Lịch sử (" + money.count + ")"
             }
 
             EmptyView {
                 objectName: "money-items-empty"
-                visible: money.status === MoneyItemsModel.Ready && (money.workerCount === 0 || money.count === 0)
+                visible: money.status === LoadStatus.Ready && (money.workerCount === 0 || money.count === 0)
                 Layout.fillWidth: true
                 Layout.preferredHeight: 240
                 icon: money.workerCount === 0 ? "person_add" : "account_balance_wallet"

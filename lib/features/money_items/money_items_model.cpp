@@ -10,7 +10,7 @@ namespace {
 template <class T>
 const std::vector<T>& deliveredOrEmpty(const std::shared_ptr<db::Watched<std::vector<T>>>& watched) {
     static const std::vector<T> none;
-    return watched && watched->status() == db::WatchedQuery::Status::Ready && watched->value() ? *watched->value()
+    return watched && watched->status() == db::LoadStatus::Ready && watched->value() ? *watched->value()
                                                                                               : none;
 }
 } // namespace
@@ -65,21 +65,20 @@ void MoneyItemsModel::setQuery(const QString& query) {
     refilter();
 }
 
-MoneyItemsModel::Status MoneyItemsModel::status() const {
+db::LoadStatus MoneyItemsModel::status() const {
     if (!workers_ || !items_)
-        return Status::Loading;
-    using S = db::WatchedQuery::Status;
-    if (workers_->status() == S::Failed || items_->status() == S::Failed)
-        return Status::Failed;
-    if (workers_->status() == S::Loading || items_->status() == S::Loading)
-        return Status::Loading;
-    return Status::Ready;
+        return db::LoadStatus::Loading;
+    if (workers_->status() == db::LoadStatus::Failed || items_->status() == db::LoadStatus::Failed)
+        return db::LoadStatus::Failed;
+    if (workers_->status() == db::LoadStatus::Loading || items_->status() == db::LoadStatus::Loading)
+        return db::LoadStatus::Loading;
+    return db::LoadStatus::Ready;
 }
 
 QString MoneyItemsModel::errorText() const {
-    if (workers_ && workers_->status() == db::WatchedQuery::Status::Failed)
+    if (workers_ && workers_->status() == db::LoadStatus::Failed)
         return workers_->errorText();
-    if (items_ && items_->status() == db::WatchedQuery::Status::Failed)
+    if (items_ && items_->status() == db::LoadStatus::Failed)
         return items_->errorText();
     return {};
 }
@@ -103,7 +102,7 @@ void MoneyItemsModel::refilter() {
     shown_.clear();
     const QString folded = base::foldForSearch(query_);
     // Cards show once both lists are there, so no card lacks its worker's name.
-    if (status() == Status::Ready) {
+    if (status() == db::LoadStatus::Ready) {
         for (const auto& item : items()) {
             if (money::itemMatches(item, workerName(item.workerId), folded))
                 shown_.push_back(item);

@@ -16,7 +16,7 @@ class MoneyItemsModel : public QAbstractListModel {
     // Setting another site empties the search before siteIdChanged.
     Q_PROPERTY(QVariant siteId READ siteId WRITE setSiteId NOTIFY siteIdChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
-    Q_PROPERTY(Status status READ status NOTIFY listChanged)
+    Q_PROPERTY(dx::db::Load::Status status READ status NOTIFY listChanged)
     // The workers' failure, or else the items'.
     Q_PROPERTY(QString errorText READ errorText NOTIFY listChanged)
     // Workers of the site, active or not, once delivered (0 before).
@@ -25,8 +25,6 @@ class MoneyItemsModel : public QAbstractListModel {
     Q_PROPERTY(QVariantList workerOptions READ workerOptions NOTIFY listChanged)
     Q_PROPERTY(int count READ count NOTIFY listChanged)
 public:
-    enum class Status { Loading, Ready, Failed };
-    Q_ENUM(Status)
     enum Role {
         IdRole = Qt::UserRole + 1,
         WorkerNameRole,
@@ -49,7 +47,7 @@ public:
     void setSiteId(const QVariant& id);
     QString query() const { return query_; }
     void setQuery(const QString& query);
-    Status status() const;
+    db::LoadStatus status() const;
     QString errorText() const;
     int workerCount() const { return int(workers().size()); }
     QVariantList workerOptions() const;

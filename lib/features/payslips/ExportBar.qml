@@ -17,7 +17,7 @@ BottomActionBar {
     signal exportRequested()
 
     readonly property bool narrow: width < 460
-    readonly property int countSize: width < 350 ? 13 : narrow ? 14 : 16
+    readonly property int countSize: width < 350 ? Theme.fontSizeNote : narrow ? Theme.fontSizeBody : Theme.fontSizeHeading
 
     RowLayout {
         spacing: 12
@@ -40,7 +40,7 @@ BottomActionBar {
             enabled: bar.selectedCount >= 1 && !bar.busy
             leftPadding: bar.width < 350 ? 14 : 20
             rightPadding: leftPadding
-            font.pixelSize: bar.width < 350 ? 13 : 15
+            font.pixelSize: bar.width < 350 ? Theme.fontSizeNote : Theme.fontSizeLarge
             onClicked: bar.exportRequested()
             contentItem: Item {
                 implicitWidth: lead.width + 9 + label.implicitWidth

@@ -54,7 +54,7 @@ Page {
                 objectName: "preview-title"
                 Layout.fillWidth: true
                 text: "Phiếu lương PDF"
-                font.pixelSize: 21
+                font.pixelSize: Theme.fontSizeTitle
                 font.bold: true
                 color: Theme.ink
                 elide: Text.ElideRight
@@ -212,7 +212,7 @@ Page {
                 objectName: "preview-page-label"
                 text: "Trang " + (preview.pageIndex + 1) + " / " + preview.pageCount
                 font.family: Theme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontSizeBody
                 font.bold: true
                 color: Theme.ink
             }

@@ -98,7 +98,7 @@ Rectangle {
             Text {
                 text: "Thực lĩnh"
                 font.family: Theme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontSizeBody
                 font.bold: true
                 color: Theme.ink
             }
@@ -107,7 +107,7 @@ Rectangle {
                 Layout.fillWidth: true
                 text: row.netPayText
                 font.family: Theme.fontFamily
-                font.pixelSize: 17
+                font.pixelSize: Theme.fontSizeAmount
                 font.bold: true
                 color: Theme.blueDark
                 elide: Text.ElideRight
@@ -148,14 +148,14 @@ Rectangle {
             Layout.fillWidth: true
             text: line.label
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontSizeBody
             color: Theme.muted
         }
         Text {
             objectName: line.key
             text: line.value
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontSizeBody
             font.bold: true
             color: Theme.ink
         }

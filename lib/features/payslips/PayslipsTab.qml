@@ -21,7 +21,7 @@ Item {
     // "Mở nhân viên": the shell switches to its workers tab.
     signal openWorkers()
 
-    readonly property bool ready: payroll.status === PayslipsTabModel.Ready
+    readonly property bool ready: payroll.status === LoadStatus.Ready
     readonly property bool hasWorkers: ready && payroll.workerCount > 0
 
     PayslipsTabModel {
@@ -122,7 +122,7 @@ Item {
                             Layout.fillWidth: true
                             text: periodButton.text
                             font.family: Theme.fontFamily
-                            font.pixelSize: 15
+                            font.pixelSize: Theme.fontSizeLarge
                             font.bold: true
                             color: Theme.ink
                             elide: Text.ElideRight
@@ -145,7 +145,7 @@ Item {
 
                 ErrorView {
                     objectName: "pay-error"
-                    visible: payroll.status === PayslipsTabModel.Failed
+                    visible: payroll.status === LoadStatus.Failed
                     Layout.fillWidth: true
                     Layout.preferredHeight: 260
                     errorText: payroll.errorText
@@ -154,7 +154,7 @@ Item {
 
                 LoadingView {
                     objectName: "pay-loading"
-                    visible: payroll.status === PayslipsTabModel.Loading
+                    visible: payroll.status === LoadStatus.Loading
                     Layout.fillWidth: true
                     Layout.preferredHeight: 260
                 }
@@ -171,7 +171,7 @@ Item {
                     Layout.fillWidth: true
                     implicitHeight: noteText.implicitHeight + 24
                     radius: 14
-                    color: "#FFF1DC"
+                    color: Theme.warningSurface
                     RowLayout {
                         anchors.fill: parent
                         anchors.margins: 12
@@ -180,7 +180,7 @@ Item {
                             Layout.alignment: Qt.AlignTop
                             name: "info_outline"
                             size: 20
-                            color: "#AA5000"
+                            color: Theme.warningText
                         }
                         DxText {
                             id: noteText
@@ -188,7 +188,7 @@ Item {
                             Layout.fillWidth: true
                             text: "Chưa chấm ngày nào trong kỳ. Phiếu chỉ tính các khoản tiền đã ghi."
                             textStyle: Theme.body14
-                            color: "#AA5000"
+                            color: Theme.warningText
                         }
                     }
                 }
@@ -201,7 +201,7 @@ Item {
                     checkState: payroll.selectAllState
                     text: payroll.selectAllLabel
                     font.family: Theme.fontFamily
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.fontSizeLarge
                     font.bold: true
                     onClicked: payroll.toggleAll()
                 }

@@ -67,8 +67,8 @@ Rectangle {
                 Layout.fillWidth: true
                 text: tile.label
                 font.family: Theme.fontFamily
-                font.pixelSize: 12
-                color: tile.emphasised ? "#D6EAFF" : Theme.muted
+                font.pixelSize: Theme.fontSizeSmall
+                color: tile.emphasised ? Theme.mutedTextOnAccent : Theme.muted
                 elide: Text.ElideRight
             }
             Text {
@@ -76,7 +76,7 @@ Rectangle {
                 Layout.fillWidth: true
                 text: tile.value
                 font.family: Theme.fontFamily
-                font.pixelSize: 17
+                font.pixelSize: Theme.fontSizeAmount
                 font.bold: true
                 color: tile.emphasised ? Theme.surface : Theme.ink
                 fontSizeMode: Text.HorizontalFit

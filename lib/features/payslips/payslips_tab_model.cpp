@@ -83,23 +83,23 @@ void PayslipsTabModel::refresh() {
 }
 
 const PeriodSummary* PayslipsTabModel::summary() const {
-    if (!provider_ || provider_->status() != db::WatchedQuery::Status::Ready)
+    if (!provider_ || provider_->status() != db::LoadStatus::Ready)
         return nullptr;
     return provider_->value();
 }
 
-PayslipsTabModel::Status PayslipsTabModel::status() const {
+db::LoadStatus PayslipsTabModel::status() const {
     if (!provider_)
-        return Status::Loading;
+        return db::LoadStatus::Loading;
     switch (provider_->status()) {
-    case db::WatchedQuery::Status::Failed: return Status::Failed;
-    case db::WatchedQuery::Status::Ready: return provider_->value() ? Status::Ready : Status::Loading;
-    default: return Status::Loading;
+    case db::LoadStatus::Failed: return db::LoadStatus::Failed;
+    case db::LoadStatus::Ready: return provider_->value() ? db::LoadStatus::Ready : db::LoadStatus::Loading;
+    default: return db::LoadStatus::Loading;
     }
 }
 
 QString PayslipsTabModel::errorText() const {
-    return provider_ && provider_->status() == db::WatchedQuery::Status::Failed ? provider_->errorText() : QString();
+    return provider_ && provider_->status() == db::LoadStatus::Failed ? provider_->errorText() : QString();
 }
 
 int PayslipsTabModel::workerCount() const {

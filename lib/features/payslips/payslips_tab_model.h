@@ -33,7 +33,7 @@ class PayslipsTabModel : public QAbstractListModel {
     Q_PROPERTY(QDate periodStart READ periodStart NOTIFY changed)
     Q_PROPERTY(QDate periodEnd READ periodEnd NOTIFY changed)
     Q_PROPERTY(QString periodLabel READ periodLabel NOTIFY changed)
-    Q_PROPERTY(Status status READ status NOTIFY changed)
+    Q_PROPERTY(dx::db::Load::Status status READ status NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(int workerCount READ workerCount NOTIFY changed)
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY changed)
@@ -45,8 +45,6 @@ class PayslipsTabModel : public QAbstractListModel {
     Q_PROPERTY(QVariantMap totals READ totals NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
 public:
-    enum class Status { Loading, Ready, Failed };
-    Q_ENUM(Status)
     enum Role {
         WorkerIdRole = Qt::UserRole + 1,
         FullNameRole,
@@ -71,7 +69,7 @@ public:
     QDate periodStart() const;
     QDate periodEnd() const;
     QString periodLabel() const;
-    Status status() const;
+    db::LoadStatus status() const;
     QString errorText() const;
     int workerCount() const;
     int selectedCount() const;

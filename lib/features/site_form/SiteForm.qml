@@ -63,7 +63,7 @@ ColumnLayout {
 
     ColumnLayout {
         spacing: 6
-        Text { text: "Trạng thái"; font.pixelSize: 14; color: Theme.muted }
+        Text { text: "Trạng thái"; font.pixelSize: Theme.fontSizeBody; color: Theme.muted }
         ComboBox {
             id: statusBox
             objectName: "project-status"
@@ -74,7 +74,7 @@ ColumnLayout {
             background: Rectangle {
                 implicitHeight: 50
                 radius: 14
-                color: "#FFFFFF"
+                color: Theme.surface
                 border.width: statusBox.activeFocus ? 1.6 : 1
                 border.color: statusBox.activeFocus ? Theme.accent : Theme.border
             }
@@ -133,8 +133,8 @@ ColumnLayout {
         text: "Thay đổi hệ số sẽ tính lại cả các kỳ lương trước của công trình."
         Layout.fillWidth: true
         wrapMode: Text.Wrap
-        font.pixelSize: 13
-        color: "#AA5000"
+        font.pixelSize: Theme.fontSizeNote
+        color: Theme.warningText
     }
 
     Text {
@@ -143,7 +143,7 @@ ColumnLayout {
         text: formModel.errorText
         Layout.fillWidth: true
         wrapMode: Text.Wrap
-        font.pixelSize: 14
+        font.pixelSize: Theme.fontSizeBody
         color: Theme.danger
     }
 

@@ -36,7 +36,7 @@ Rectangle {
         Layout.preferredWidth: 1
         implicitHeight: tileRow.implicitHeight + 24
         radius: 14
-        color: chosen ? "#E4F9EF" : "#E7F3FF"
+        color: chosen ? Theme.successSurface : Theme.blueLight
         Accessible.role: Accessible.Button
         Accessible.name: "Dùng bản " + side
 
@@ -50,7 +50,7 @@ Rectangle {
                 Layout.alignment: Qt.AlignTop
                 name: tile.chosen ? "check_circle" : "radio_button_unchecked"
                 size: 22
-                color: tile.chosen ? "#08784A" : "#0069CA"
+                color: tile.chosen ? Theme.successText : Theme.blueDark
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -130,7 +130,7 @@ Rectangle {
             Layout.fillWidth: true
             text: "Đã chọn, chờ hai máy xác nhận."
             textStyle: Theme.body13
-            color: "#08784A"
+            color: Theme.successText
         }
     }
 }

@@ -9,12 +9,12 @@ Rectangle {
     id: note
     property string text
     property bool warning: false
-    readonly property color ink: warning ? "#AA5000" : "#6B6580"
+    readonly property color ink: warning ? Theme.warningText : Theme.muted
 
     implicitWidth: row.implicitWidth + 28
     implicitHeight: row.implicitHeight + 24
     radius: 14
-    color: warning ? "#FFF1DC" : "#F1F3F6"
+    color: warning ? Theme.warningSurface : Theme.neutralSurface
 
     RowLayout {
         id: row

@@ -167,7 +167,7 @@ ColumnLayout {
                 objectName: "auto-sync"
                 Layout.fillWidth: true
                 text: "Tự động đồng bộ"
-                font.pixelSize: 15
+                font.pixelSize: Theme.fontSizeLarge
                 checked: panel.controller ? panel.controller.enabled : false
                 enabled: !panel.busy
                 onToggled: {

@@ -100,10 +100,10 @@ ColumnLayout {
             horizontalAlignment: Text.AlignHCenter
             text: view.controller ? view.controller.confirmationCode || "" : ""
             font.family: Theme.fontFamily
-            font.pixelSize: 32
+            font.pixelSize: Theme.fontSizeDisplay
             font.weight: Font.Bold
             font.letterSpacing: 6
-            color: "#0069CA"
+            color: Theme.blueDark
             textFormat: Text.PlainText
         }
         DxText {
@@ -222,27 +222,27 @@ ColumnLayout {
 
         ErrorView {
             objectName: "pair-sites-error"
-            visible: view.sites.status === SitesState.Failed
+            visible: view.sites.status === LoadStatus.Failed
             Layout.fillWidth: true
             errorText: view.sites.errorText
             onRetry: view.sites.retry()
         }
         LoadingView {
             objectName: "pair-sites-loading"
-            visible: view.sites.status === SitesState.Loading
+            visible: view.sites.status === LoadStatus.Loading
             Layout.fillWidth: true
             Layout.preferredHeight: 60
         }
         DxText {
             objectName: "pair-no-sites"
-            visible: view.sites.status === SitesState.Ready && view.sites.count === 0
+            visible: view.sites.status === LoadStatus.Ready && view.sites.count === 0
             Layout.fillWidth: true
             text: "Máy này chưa có công trình. Bạn vẫn có thể nhận dữ liệu từ máy kia."
             textStyle: Theme.body13
         }
         Rectangle {
             objectName: "pair-sites"
-            visible: view.sites.status === SitesState.Ready && view.sites.count > 0
+            visible: view.sites.status === LoadStatus.Ready && view.sites.count > 0
             Layout.fillWidth: true
             implicitHeight: sitesColumn.implicitHeight
             radius: 16
@@ -324,7 +324,7 @@ ColumnLayout {
             objectName: "pair-include-new"
             Layout.fillWidth: true
             text: "Chia sẻ cả công trình tạo sau này"
-            font.pixelSize: 15
+            font.pixelSize: Theme.fontSizeLarge
             checked: view.includeNew
             onToggled: view.includeNew = checked
         }
@@ -338,7 +338,7 @@ ColumnLayout {
             text: "Tạo mã QR"
             icon: "qr_code_2"
             enabled: view.selectedIndex >= 0 && view.selectedIndex < view.networks.length
-                     && view.sites.status === SitesState.Ready
+                     && view.sites.status === LoadStatus.Ready
             onClicked: view.makeCode()
         }
         LoadingView {

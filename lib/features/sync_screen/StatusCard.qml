@@ -13,7 +13,7 @@ Rectangle {
 
     implicitHeight: row.implicitHeight + 36
     radius: 20
-    color: inSync ? "#E4F9EF" : "#E7F3FF"
+    color: inSync ? Theme.successSurface : Theme.blueLight
 
     RowLayout {
         id: row
@@ -24,8 +24,8 @@ Rectangle {
             objectName: "sync-status-icon"
             icon: "devices"
             size: 52
-            foregroundColor: card.inSync ? "#08784A" : "#0069CA"
-            backgroundColor: "#FFFFFF"
+            foregroundColor: card.inSync ? Theme.successText : Theme.blueDark
+            backgroundColor: Theme.surface
         }
         ColumnLayout {
             Layout.fillWidth: true

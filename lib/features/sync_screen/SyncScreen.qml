@@ -78,7 +78,7 @@ Page {
                 objectName: "sync-title"
                 Layout.fillWidth: true
                 text: "Đồng bộ hai chiều"
-                font.pixelSize: 21
+                font.pixelSize: Theme.fontSizeTitle
                 font.bold: true
                 color: Theme.ink
                 elide: Text.ElideRight

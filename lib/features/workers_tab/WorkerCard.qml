@@ -21,7 +21,7 @@ ItemDelegate {
 
     background: Rectangle {
         radius: 18
-        color: card.hovered ? "#FBFDFF" : "#FFFFFF"
+        color: card.hovered ? Theme.cardHovered : Theme.surface
         border.width: 1
         border.color: Theme.border
     }
@@ -47,7 +47,7 @@ ItemDelegate {
                 StatusBadge {
                     visible: !card.worker.isActive
                     text: "Đã nghỉ"
-                    backgroundColor: "#FDECEE"
+                    backgroundColor: Theme.dangerSurface
                     textColor: Theme.danger
                 }
             }

@@ -108,8 +108,8 @@ ColumnLayout {
         text: "Đổi mức lương sẽ tính lại cả các kỳ trước."
         Layout.fillWidth: true
         wrapMode: Text.Wrap
-        font.pixelSize: 13
-        color: "#AA5000"
+        font.pixelSize: Theme.fontSizeNote
+        color: Theme.warningText
     }
 
     Text {
@@ -118,7 +118,7 @@ ColumnLayout {
         text: formModel.errorText
         Layout.fillWidth: true
         wrapMode: Text.Wrap
-        font.pixelSize: 14
+        font.pixelSize: Theme.fontSizeBody
         color: Theme.danger
     }
 

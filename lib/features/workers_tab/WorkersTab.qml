@@ -53,7 +53,7 @@ Item {
         visible: tab.site.id !== undefined
         clip: true
         spacing: 10
-        model: workers.status === WorkersListModel.Ready ? workers : null
+        model: workers.status === LoadStatus.Ready ? workers : null
         // No card is ever current: the view gives its current card the
         // keyboard whenever the list changes, which would take it from the
         // search while the user types. (A new model makes the view choose
@@ -94,9 +94,9 @@ Item {
                         Accessible.checked: selected
                         onClicked: tab.importMode = modelData.importing
                         background: Rectangle {
-                            color: segment.selected ? Theme.blueLight : "#FFFFFF"
+                            color: segment.selected ? Theme.blueLight : Theme.surface
                             border.width: 1
-                            border.color: segment.selected ? "#A4D2FF" : Theme.border
+                            border.color: segment.selected ? Theme.outlineSide : Theme.border
                             radius: 14
                         }
                     }
@@ -133,8 +133,8 @@ Item {
                 StatusBadge {
                     objectName: "workers-active"
                     text: workers.activeCount + " đang làm"
-                    backgroundColor: "#E4F9EF"
-                    textColor: "#08784A"
+                    backgroundColor: Theme.successSurface
+                    textColor: Theme.successText
                 }
             }
 
@@ -154,9 +154,9 @@ Item {
             Loader {
                 Layout.fillWidth: true
                 Layout.preferredHeight: active ? 260 : 0
-                active: workers.status !== WorkersListModel.Ready || workers.count === 0
-                sourceComponent: workers.status === WorkersListModel.Failed ? failedView
-                               : workers.status === WorkersListModel.Loading ? loadingView
+                active: workers.status !== LoadStatus.Ready || workers.count === 0
+                sourceComponent: workers.status === LoadStatus.Failed ? failedView
+                               : workers.status === LoadStatus.Loading ? loadingView
                                : emptyView
             }
         }

@@ -18,7 +18,7 @@ WorkersListModel::WorkersListModel(QObject* parent) : QAbstractListModel(parent)
 
 const std::vector<db::WorkerRecord>& WorkersListModel::all() const {
     static const std::vector<db::WorkerRecord> none;
-    return workers_ && workers_->status() == db::WatchedQuery::Status::Ready && workers_->value() ? *workers_->value()
+    return workers_ && workers_->status() == db::LoadStatus::Ready && workers_->value() ? *workers_->value()
                                                                                                : none;
 }
 
@@ -49,15 +49,8 @@ void WorkersListModel::setQuery(const QString& query) {
     refilter();
 }
 
-WorkersListModel::Status WorkersListModel::status() const {
-    if (!workers_)
-        return Status::Loading;
-    switch (workers_->status()) {
-    case db::WatchedQuery::Status::Loading: return Status::Loading;
-    case db::WatchedQuery::Status::Failed: return Status::Failed;
-    case db::WatchedQuery::Status::Ready: break;
-    }
-    return Status::Ready;
+db::LoadStatus WorkersListModel::status() const {
+    return workers_ ? workers_->status() : db::LoadStatus::Loading;
 }
 
 int WorkersListModel::activeCount() const {

@@ -15,15 +15,13 @@ class WorkersListModel : public QAbstractListModel {
     QML_ELEMENT
     Q_PROPERTY(QVariant siteId READ siteId WRITE setSiteId NOTIFY siteIdChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
-    Q_PROPERTY(Status status READ status NOTIFY listChanged)
+    Q_PROPERTY(dx::db::Load::Status status READ status NOTIFY listChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY listChanged)
     Q_PROPERTY(bool delivered READ delivered NOTIFY listChanged)
     Q_PROPERTY(int totalCount READ totalCount NOTIFY listChanged)
     Q_PROPERTY(int activeCount READ activeCount NOTIFY listChanged)
     Q_PROPERTY(int count READ count NOTIFY listChanged)
 public:
-    enum class Status { Loading, Ready, Failed };
-    Q_ENUM(Status)
     enum Role { IdRole = Qt::UserRole + 1, FullNameRole, RoleRole, PhoneRole, DailyRateRole, IsActiveRole, WorkerRole };
 
     explicit WorkersListModel(QObject* parent = nullptr);
@@ -37,7 +35,7 @@ public:
     void setSiteId(const QVariant& id);
     QString query() const { return query_; }
     void setQuery(const QString& query);
-    Status status() const;
+    db::LoadStatus status() const;
     QString errorText() const { return workers_ ? workers_->errorText() : QString(); }
     bool delivered() const { return workers_ && workers_->value(); }
     int totalCount() const { return int(all().size()); }
