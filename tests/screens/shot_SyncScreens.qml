@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtTest
 import Dorvanex.Ui
-import Dorvanex.Sync
+import Dorvanex.SyncScreen
 import Dorvanex.TestSupport
 import "../qml"
 
