@@ -355,6 +355,7 @@ void Database::prepareConnection(Connection& c) {
     } catch (const SqlError& e) {
         if (!toleratedJournalFailure(e.primaryCode()))
             throw;
+        base::logFailure(lcDb(), e, "write-ahead log refused, the journal mode stays");
     }
     c.execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
 }
