@@ -55,7 +55,7 @@ dx_gtest_own_main(payslip_tests payroll/payslip_document_test.cpp payroll/page_r
   payroll/gui_test_main.cpp)
 target_link_libraries(payslip_tests PRIVATE dx_payroll)
 
-dx_gtest(ui_tests ui/sites_state_test.cpp ui/run_computation_test.cpp ui/work_folder_test.cpp ui/initials_test.cpp
+dx_gtest(ui_tests ui/sites_state_test.cpp ui/run_computation_test.cpp ui/work_folder_test.cpp ui/initials_test.cpp ui/log_file_test.cpp
   ui/file_routines_test.cpp)
 target_link_libraries(ui_tests PRIVATE dx_ui Qt6::Test)
 
