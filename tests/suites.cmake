@@ -58,7 +58,7 @@ dx_gtest_own_main(payslip_tests domain/payslip_document_test.cpp domain/page_ren
 target_link_libraries(payslip_tests PRIVATE dx_payroll)
 
 dx_gtest(ui_tests ui/sites_state_test.cpp base/run_computation_test.cpp platform/work_folder_test.cpp ui/initials_test.cpp
-  ui/file_routines_test.cpp ui/screen_action_test.cpp)
+  ui/log_file_test.cpp ui/file_routines_test.cpp ui/screen_action_test.cpp)
 target_link_libraries(ui_tests PRIVATE dx_ui Qt6::Test)
 
 # The real secure store: on Linux inside a private keyring (tests/CMakeLists.txt

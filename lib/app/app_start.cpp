@@ -1,5 +1,7 @@
 #include "app/app_start.h"
 
+#include "app/log.h"
+#include "platform/log_file.h"
 #include "ui/button_keys.h"
 #include "ui/licenses.h"
 
@@ -30,7 +32,21 @@ void prepareToolkit() {
     ui::ButtonKeys::install();
 }
 
+QString startLogFile(const QString& dataFolder) {
+    if (dataFolder.isEmpty()) {
+        qCWarning(lcApp, "no data folder: the log stays on the console");
+        return {};
+    }
+    const QString path = platform::installLogFile(dataFolder);
+    if (path.isEmpty())
+        qCWarning(lcApp, "the log file cannot be written in %s", qUtf8Printable(dataFolder));
+    else
+        qCInfo(lcApp, "started");
+    return path;
+}
+
 std::unique_ptr<ui::AppContext> startApplication(QQmlApplicationEngine& engine) {
+    startLogFile(db::Database::defaultFolder());
     prepareToolkit();
     ui::registerFontLicense();
     auto context = buildContext(std::make_shared<platform::FilePreferencesStore>());

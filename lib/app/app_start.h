@@ -14,7 +14,12 @@ std::unique_ptr<ui::AppContext> buildContext(std::shared_ptr<platform::Preferenc
 // The locale, fonts, control style and keys that every screen shares.
 void prepareToolkit();
 
-// Registers the font licence, opens the preferences, builds the context and
+// Sends the program's messages to dorvanex.log in the data folder (the
+// folder of the database file) besides Qt's own output; see
+// platform/log_file.h. Returns the log file's path, empty when none.
+QString startLogFile(const QString& dataFolder);
+
+// Starts the log file, registers the font licence, opens the preferences, builds the context and
 // mounts the root screen in the engine. Command-line arguments are not read.
 std::unique_ptr<ui::AppContext> startApplication(QQmlApplicationEngine& engine);
 

@@ -123,12 +123,6 @@ const FoldTable& foldTable()
     return table;
 }
 
-const QString& genericErrorText()
-{
-    static const QString text = u"Không thể hoàn tất. Hãy kiểm tra dữ liệu và dung lượng trống rồi thử lại."_s;
-    return text;
-}
-
 } // namespace
 
 QString dateKey(const QDate& date)
@@ -212,25 +206,33 @@ bool searchMatches(const QString& candidate, const QString& query)
     return foldForSearch(candidate).contains(foldForSearch(query));
 }
 
-QString errorText(std::exception_ptr error)
+const QString& genericErrorText()
+{
+    static const QString text = u"Không thể hoàn tất. Hãy kiểm tra dữ liệu và dung lượng trống rồi thử lại."_s;
+    return text;
+}
+
+QString errorText(std::exception_ptr error, const QLoggingCategory& category, std::source_location at)
 {
     if (!error)
         return genericErrorText();
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        return errorText(e);
+        return errorText(e, category, at);
     } catch (...) {
+        logFailure(category, std::current_exception(), nullptr, at);
         return genericErrorText();
     }
 }
 
-QString errorText(const std::exception& error)
+QString errorText(const std::exception& error, const QLoggingCategory& category, std::source_location at)
 {
     if (const auto* e = dynamic_cast<const FormatError*>(&error))
         return e->message();
     if (const auto* e = dynamic_cast<const StateError*>(&error))
         return e->message();
+    logFailure(category, error, nullptr, at);
     return genericErrorText();
 }
 

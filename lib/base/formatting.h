@@ -2,6 +2,8 @@
 // How dates, amounts and numbers are written on screen (Vietnamese
 // conventions), the accent-insensitive folding used by every search box, and
 // the text shown for a failed operation.
+#include "base/log.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -46,8 +48,16 @@ QString siteStatusName(const QString& status);
 bool searchMatches(const QString& candidate, const QString& query);
 
 // The text to show the user for a failure: the message of a FormatError or
-// StateError, the generic text for anything else.
-QString errorText(std::exception_ptr error);
-QString errorText(const std::exception& error);
+// StateError, the generic text for anything else. This is where a failure of
+// the program becomes the generic text, so it records the cause first (under
+// category, naming the place of the call; see log.h): call it once per
+// failure, where the failure is caught. The generic text alone, unrecorded,
+// is genericErrorText.
+QString errorText(std::exception_ptr error, const QLoggingCategory& category = lcBase(),
+                  std::source_location at = std::source_location::current());
+QString errorText(const std::exception& error, const QLoggingCategory& category = lcBase(),
+                  std::source_location at = std::source_location::current());
+// "Không thể hoàn tất. …", what the user sees for a failure of the program.
+const QString& genericErrorText();
 
 } // namespace dx::base

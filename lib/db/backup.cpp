@@ -2,6 +2,7 @@
 
 #include "base/computation_pool.h"
 #include "base/errors.h"
+#include "db/log.h"
 #include "db/sync_schema.h"
 #include "db/schema.h"
 #include "db/sqlite.h"
@@ -59,6 +60,7 @@ Definitions liveOrFreshDefinitions(FileJob& job) {
     } catch (const std::exception& e) {
         if (!isDamagedFileFailure(e))
             throw;
+        base::logFailure(lcDb(), e, "damaged file, the fresh schema's tables are used");
         return freshDefinitions();
     }
 }
@@ -78,12 +80,14 @@ void withAttached(Connection& c, const QString& file, const QString& alias, F bo
         try {
             c.execute(detach);
         } catch (...) {
+            base::logFailure(lcDb(), std::current_exception(), "detach after a failure");
         }
         throw;
     }
     try {
         c.execute(detach);
     } catch (...) {
+        base::logFailure(lcDb(), std::current_exception(), "detach");
     }
 }
 
@@ -176,7 +180,8 @@ CopyCounts checkCopy(const QString& file, const Definitions& live) {
                 .toLongLong();
         };
         return CopyCounts{count("projects"), count("workers"), count("attendance_logs"), count("adjustments")};
-    } catch (const SqlError&) {
+    } catch (const SqlError& e) {
+        base::logFailure(lcDb(), e, "copy unreadable");
         throw unreadable();
     }
 }
@@ -367,6 +372,7 @@ QFuture<void> requireUnpaired(Database& db) {
         } catch (const std::exception& e) {
             if (!isDamagedFileFailure(e))
                 throw;
+            base::logFailure(lcDb(), e, "damaged file, taken as unpaired");
         }
         if (paired)
             throw base::StateError(QStringLiteral(
@@ -403,6 +409,7 @@ QFuture<Replaced> replaceWithCopy(Database& db, const QString& workingCopy) {
         } catch (const std::exception& e) {
             if (!isDamagedFileFailure(e))
                 throw;
+            base::logFailure(lcDb(), e, "damaged file, replaced by the copy");
         }
         checkCopy(copy, freshDefinitions());
         return {replaceDamagedFile(job, copy), true};

@@ -3,6 +3,7 @@
 #include "base/formatting.h"
 #include "db/sync_schema.h"
 #include "base/errors.h"
+#include "db/log.h"
 #include "db/schema.h"
 #include "platform/paths.h"
 
@@ -110,7 +111,8 @@ WatchedQuery::~WatchedQuery() {
 
 // A screen shows this as it stands: the user's own words for a failure that
 // has them, the generic text for every other (never SQLite's words).
-QString WatchedQuery::errorText() const { return error_ ? base::errorText(error_) : QString(); }
+// The cause of a failure of the program is recorded once, when it arrives.
+QString WatchedQuery::errorText() const { return errorText_; }
 
 void WatchedQuery::invalidate() {
     if (!db_)
@@ -151,6 +153,7 @@ void WatchedQuery::invalidate() {
 void WatchedQuery::reload() {
     status_ = LoadStatus::Loading;
     error_ = nullptr;
+    errorText_.clear();
     data_.reset();
     // A result still on its way belongs to the discarded value.
     ++generation_;
@@ -166,10 +169,12 @@ void WatchedQuery::finished(quint64 generation, std::shared_ptr<const void> data
     running_ = false;
     if (error) {
         error_ = error;
+        errorText_ = base::errorText(error, lcDb());
         status_ = LoadStatus::Failed;
     } else {
         data_ = std::move(data);
         error_ = nullptr;
+        errorText_.clear();
         status_ = LoadStatus::Ready;
     }
     emit changed();
@@ -270,13 +275,18 @@ void Database::publishChanges() {
     QMetaObject::invokeMethod(this, [this, tables] { announce(tables); }, Qt::QueuedConnection);
 }
 
+QString Database::defaultFolder() {
+    const QString documents = platform::documentsFolder();
+    return documents.isEmpty() ? QString() : QDir(documents).filePath(QStringLiteral("Dorvanex"));
+}
+
 QString Database::resolvePath() {
     std::lock_guard lock(mutex_);
     if (!filePath_) {
-        const QString documents = platform::documentsFolder();
-        if (documents.isEmpty())
+        const QString folder = defaultFolder();
+        if (folder.isEmpty())
             throw std::runtime_error("The Documents folder is unknown");
-        filePath_ = QDir(documents).filePath(QStringLiteral("Dorvanex/dorvanex.db"));
+        filePath_ = QDir(folder).filePath(QStringLiteral("dorvanex.db"));
     }
     return *filePath_;
 }
@@ -345,6 +355,7 @@ void Database::prepareConnection(Connection& c) {
     } catch (const SqlError& e) {
         if (!toleratedJournalFailure(e.primaryCode()))
             throw;
+        base::logFailure(lcDb(), e, "write-ahead log refused, the journal mode stays");
     }
     c.execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
 }

@@ -102,6 +102,7 @@ private:
     Reader reader_;
     LoadStatus status_ = LoadStatus::Loading;
     std::exception_ptr error_;
+    QString errorText_;
     bool running_ = false;
     bool rerun_ = false;
     quint64 generation_ = 0;
@@ -134,6 +135,9 @@ public:
 
     // The file this object opens; empty until known for the default path.
     QString filePath() const;
+    // The folder of the program's file, Documents/Dorvanex; empty when the
+    // platform cannot name the Documents folder.
+    static QString defaultFolder();
 
     // Runs one statement that returns no rows; the future holds the change count.
     QFuture<qint64> execute(const QString& sql, const QVariantList& args = {});

@@ -1,5 +1,7 @@
 #include "platform/background_work.h"
 
+#include "platform/log.h"
+
 namespace dx::platform {
 
 void RunOnceScheduler::executeTask(BackgroundTaskBody body, BackgroundStopHook stop) {
@@ -14,6 +16,7 @@ QCoro::Task<void> RunOnceScheduler::runBody() {
         const bool done = co_await running;
         answer_ = done;
     } catch (...) {
+        base::logFailure(lcPlatform(), std::current_exception(), "background work failed");
         failed_ = true;
     }
     stop_ = {};

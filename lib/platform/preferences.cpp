@@ -1,5 +1,7 @@
 #include "platform/preferences.h"
 
+#include "platform/log.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -52,8 +54,9 @@ void FilePreferencesStore::setValue(const QString& key, const QJsonValue& value)
     QJsonObject object;
     try {
         object = load();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // A damaged file is replaced rather than kept unwritable forever.
+        base::logFailure(lcPlatform(), e, "preferences unreadable, replaced");
     }
     object.insert(key, value);
     save(object);
@@ -77,6 +80,7 @@ std::optional<qint64> readInteger(PreferencesStore& store, const QString& key) {
             return std::nullopt;
         return qint64(d);
     } catch (...) {
+        base::logFailure(lcPlatform(), std::current_exception(), "preference not read");
         return std::nullopt;
     }
 }

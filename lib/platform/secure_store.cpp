@@ -1,5 +1,7 @@
 #include "platform/secure_store.h"
 
+#include "platform/log.h"
+
 #include <QPromise>
 #include <qt6keychain/keychain.h>
 
@@ -10,6 +12,30 @@ namespace dx::platform {
 namespace {
 
 SecureStoreError errorOf(const QKeychain::Job& job) { return SecureStoreError(int(job.error()), job.errorString()); }
+
+const char* stepOf(QKeychain::Error error) {
+    switch (error) {
+    case QKeychain::AccessDeniedByUser:
+        return "the user refused access";
+    case QKeychain::AccessDenied:
+        return "the keychain is locked or refuses access";
+    case QKeychain::NoBackendAvailable:
+        return "no keychain is available";
+    case QKeychain::NotImplemented:
+        return "the keychain cannot do this";
+    case QKeychain::CouldNotDeleteEntry:
+        return "the entry could not be deleted";
+    default:
+        return "the keychain failed";
+    }
+}
+
+// Records which step failed: the entry's name and the keychain's own
+// description of the failure, never the entry's content.
+void logFailedJob(const char* action, const QKeychain::Job& job) {
+    qCWarning(lcPlatform, "secure store: %s entry \"%s\" failed: %s (code %d: %s)", action, qUtf8Printable(job.key()),
+              stepOf(job.error()), int(job.error()), qUtf8Printable(job.errorString()));
+}
 
 // Starts the job and settles the promise from its finished signal.
 template <class T, class Settle>
@@ -39,11 +65,14 @@ QFuture<std::optional<QString>> KeychainSecureStore::read(const QString& key) {
     job->setKey(key);
     return run<std::optional<QString>>(job, [](QKeychain::Job& done, QPromise<std::optional<QString>>& promise) {
         if (done.error() == QKeychain::EntryNotFound) {
+            qCInfo(lcPlatform, "secure store: no entry \"%s\"", qUtf8Printable(done.key()));
             promise.addResult(std::optional<QString>());
             return;
         }
-        if (done.error() != QKeychain::NoError)
+        if (done.error() != QKeychain::NoError) {
+            logFailedJob("reading", done);
             throw errorOf(done);
+        }
         promise.addResult(std::optional<QString>(static_cast<QKeychain::ReadPasswordJob&>(done).textData()));
     });
 }
@@ -53,8 +82,10 @@ QFuture<void> KeychainSecureStore::write(const QString& key, const QString& valu
     job->setKey(key);
     job->setTextData(value);
     return run<void>(job, [](QKeychain::Job& done, QPromise<void>&) {
-        if (done.error() != QKeychain::NoError)
+        if (done.error() != QKeychain::NoError) {
+            logFailedJob("writing", done);
             throw errorOf(done);
+        }
     });
 }
 
@@ -62,8 +93,10 @@ QFuture<void> KeychainSecureStore::remove(const QString& key) {
     auto* job = new QKeychain::DeletePasswordJob(service_);
     job->setKey(key);
     return run<void>(job, [](QKeychain::Job& done, QPromise<void>&) {
-        if (done.error() != QKeychain::NoError && done.error() != QKeychain::EntryNotFound)
+        if (done.error() != QKeychain::NoError && done.error() != QKeychain::EntryNotFound) {
+            logFailedJob("deleting", done);
             throw errorOf(done);
+        }
     });
 }
 

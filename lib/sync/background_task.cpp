@@ -6,6 +6,7 @@
 #include "sync/private_networks.h"
 #include "sync/sync_session.h"
 #include "db/database.h"
+#include "sync/log.h"
 
 #include <QCoro/QCoroFuture>
 #include <QRegularExpression>
@@ -106,7 +107,8 @@ QCoro::Task<bool> BackgroundSession::openSession() {
     try {
         auto answering = connection_->nextMessage(limits_.answerSeconds);
         answer = co_await answering;
-    } catch (const SocketError&) {
+    } catch (const SocketError& e) {
+        qCInfo(lcSync, "no answer to the hello: %s", qUtf8Printable(e.message()));
         throw base::FormatError(kHandshakeLostText);
     }
     const std::string op = opOf(answer);
@@ -261,6 +263,7 @@ QCoro::Task<bool> BackgroundSyncTask::run(QString taskName) {
             auto running = exchangeTask();
             co_await running;
         } catch (...) {
+            base::logFailure(lcSync(), std::current_exception(), "background sync failed");
             outcome_ = QStringLiteral("failed: ") + describeFailure(std::current_exception());
         }
     }
@@ -306,6 +309,7 @@ QCoro::Task<void> BackgroundSyncTask::exchangeTask() {
                         co_await running;
                         outcome_ = QStringLiteral("session ended");
                     } catch (...) {
+                        base::logFailure(lcSync(), std::current_exception(), "background session failed");
                         outcome_ = QStringLiteral("session failed: ") + describeFailure(std::current_exception());
                     }
                 }

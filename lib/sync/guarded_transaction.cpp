@@ -1,6 +1,7 @@
 #include "sync/guarded_transaction.h"
 
 #include "db/sqlite.h"
+#include "sync/log.h"
 
 #include <QMetaObject>
 
@@ -38,6 +39,7 @@ bool stopSays(const ExchangeHandler& handler) {
     try {
         return said.get();
     } catch (...) {
+        qCInfo(lcSync, "stop test unanswered (its handler is gone): taken as stop");
         return true;
     }
 }

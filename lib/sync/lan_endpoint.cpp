@@ -1,5 +1,7 @@
 #include "sync/lan_endpoint.h"
 
+#include "sync/log.h"
+
 #include <QHostAddress>
 #include <QSslKey>
 #include <QSslSocket>
@@ -195,8 +197,13 @@ QCoro::Task<void> LanEndpoint::runSession(QPointer<SyncConnection> connection, Q
         try {
             auto serving = serve_(*this, *connection);
             co_await serving;
-        } catch (...) {
+        } catch (const SocketError& e) {
             // However the session ended, the connection ends with it.
+            qCInfo(lcSync, "session ended: %s", qUtf8Printable(e.message()));
+        } catch (const TimeoutError&) {
+            qCInfo(lcSync, "session ended: the phone was silent too long");
+        } catch (...) {
+            base::logFailure(lcSync(), std::current_exception(), "session failed");
         }
     }
     if (!self)

@@ -1,5 +1,7 @@
 #include "sync/link_record.h"
 
+#include "sync/log.h"
+
 #include <QCoro/QCoroFuture>
 #include <QHostAddress>
 #include <QRegularExpression>
@@ -125,21 +127,45 @@ QCoro::Task<void> saveLink(platform::SecureStore& store, LinkRecord record) {
     writing.waitForFinished(); // rethrows a store failure
 }
 
+// Each step that fails is recorded by its name (the secure store records the
+// keychain's own reason); nothing of the record's content goes to the log,
+// not even a parser's message, which quotes the text it stopped at.
 QCoro::Task<std::optional<LinkRecord>> loadLink(platform::SecureStore& store) {
-    auto reading = store.read(kLinkStorageKey);
-    const std::optional<QString> text = co_await reading;
-    if (!text)
+    std::optional<QString> text;
+    try {
+        auto reading = store.read(kLinkStorageKey);
+        text = co_await reading;
+    } catch (...) {
+        qCWarning(lcSync, "link record not read: the secure store failed (%s)",
+                  qUtf8Printable(base::failureCause(std::current_exception())));
+        throw;
+    }
+    if (!text) {
+        qCInfo(lcSync, "no link record is stored");
         co_return std::nullopt;
+    }
     const QByteArray utf8 = text->toUtf8();
     Json object;
     try {
         object = Json::parse(utf8.begin(), utf8.end());
     } catch (const Json::exception&) {
+        qCWarning(lcSync, "link record unreadable: the stored text is not JSON (%lld bytes)", qlonglong(utf8.size()));
         throw MalformedLinkError("stored text is not JSON");
     }
-    if (!object.is_object())
+    if (!object.is_object()) {
+        qCWarning(lcSync, "link record unreadable: the stored text is not an object");
         throw MalformedLinkError("stored text is not an object");
-    co_return linkFromJson(object);
+    }
+    try {
+        co_return linkFromJson(object);
+    } catch (const MalformedLinkError& e) {
+        // Its text names the member, never the value.
+        qCWarning(lcSync, "link record unreadable: %s", e.what());
+        throw;
+    } catch (const std::exception&) {
+        qCWarning(lcSync, "link record unreadable: the pair, token, pin or address is not valid");
+        throw;
+    }
 }
 
 QCoro::Task<void> deleteLink(platform::SecureStore& store) {

@@ -2,6 +2,7 @@
 
 #include "sync/discovery.h"
 #include "sync/lan_endpoint.h"
+#include "sync/log.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>
@@ -122,7 +123,8 @@ QCoro::Task<std::unique_ptr<SyncConnection>> connectWithFallback(LinkRecord link
     try {
         auto direct = connectToComputer(link.address, link.pin);
         co_return co_await direct;
-    } catch (const SocketError&) {
+    } catch (const SocketError& e) {
+        qCInfo(lcSync, "the stored address did not answer (%s); looking for the computer", qUtf8Printable(e.message()));
         first = std::current_exception();
     }
     if (stopRequested && stopRequested())

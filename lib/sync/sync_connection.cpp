@@ -1,6 +1,7 @@
 #include "sync/sync_connection.h"
 
 #include "base/run_computation.h"
+#include "sync/log.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroFuture>
@@ -223,6 +224,7 @@ QCoro::Task<void> SyncConnection::close() {
         auto flushing = flush(2);
         co_await flushing;
     } catch (...) {
+        qCInfo(lcSync, "closing: the last bytes not sent (%s)", qUtf8Printable(describeFailure(std::current_exception())));
     }
     if (!self)
         co_return;

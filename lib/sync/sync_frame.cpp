@@ -1,5 +1,7 @@
 #include "sync/sync_frame.h"
 
+#include "sync/log.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -80,7 +82,8 @@ QByteArray encodeMessage(const Json& message, bool ready, qint64 limit) {
     std::string text;
     try {
         text = serialise(message);
-    } catch (const Json::exception&) {
+    } catch (const Json::exception& e) {
+        qCWarning(lcSync, "message not encoded: a text that is not UTF-8 (serialiser error %d)", e.id);
         throw syncDataError(); // a text that is not UTF-8
     }
     const auto size = qint64(text.size());

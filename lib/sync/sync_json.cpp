@@ -1,5 +1,7 @@
 #include "sync/sync_json.h"
 
+#include "sync/log.h"
+
 #include <openssl/evp.h>
 
 #include <stdexcept>
@@ -87,7 +89,9 @@ Json parseJson(QByteArrayView utf8) {
         throw syncDataError();
     try {
         return Json::parse(utf8.begin(), utf8.end(), nullptr, true, false);
-    } catch (const Json::exception&) {
+    } catch (const Json::exception& e) {
+        // Not the parser's message: it quotes the text it stopped at.
+        qCInfo(lcSync, "peer's JSON refused (parser error %d)", e.id);
         throw syncDataError();
     }
 }

@@ -3,6 +3,7 @@
 #include "base/run_computation.h"
 #include "sync/sync_exchange.h"
 #include "base/errors.h"
+#include "sync/log.h"
 
 #include <QCoro/QCoroFuture>
 #include <QRegularExpression>
@@ -354,10 +355,12 @@ QCoro::Task<void> serve(QPointer<db::Database> database, LanEndpoint& endpointRe
             auto handling = handle(handler, endpoint, self, std::move(next), limits);
             co_await handling;
         } catch (const BusyError&) {
+            qCInfo(lcSync, "the phone's message waits: busy");
             if (endpoint)
                 endpoint->setInBatch(self, false);
             alive(self).send(Json{{"op", "busy"}});
         } catch (const base::FormatError&) {
+            qCInfo(lcSync, "the phone's message refused as invalid");
             alive(self).send(Json{{"op", "invalid"}});
         }
         statusChanged(endpoint);
@@ -378,6 +381,7 @@ void wakeAll(LanEndpoint& endpoint) {
         try {
             connection->send(Json{{"op", "wake"}});
         } catch (...) {
+            base::logFailure(lcSync(), std::current_exception(), "wake not sent, the connection is dropped");
             if (QSslSocket* socket = connection->socket()) {
                 socket->abort();
                 socket->deleteLater();

@@ -3,6 +3,7 @@
 // (busy), the failure's text kept for the form to show, and nothing touched
 // once the form has gone. Lives on the UI thread, inside its form's model.
 #include "base/formatting.h"
+#include "ui/log.h"
 
 #include <QFuture>
 #include <QObject>
@@ -50,7 +51,7 @@ public:
         } catch (...) {
             if (!alive)
                 co_return;
-            errorText_ = base::errorText(std::current_exception());
+            errorText_ = base::errorText(std::current_exception(), lcUi());
             busy_ = false;
             changed();
         }

@@ -1,5 +1,7 @@
 #include "ui/sites_state.h"
 
+#include "ui/log.h"
+
 namespace dx::ui {
 
 std::optional<db::SiteRecord> currentSiteRule(const std::vector<db::SiteRecord>& sites, std::optional<qint64> selected) {
@@ -113,6 +115,7 @@ void SitesState::select(std::optional<qint64> siteId) {
                 preferences_->remove(QStringLiteral("projectId"));
         } catch (...) {
             // Not reported: the next start begins with the older id, or none.
+            base::logFailure(lcUi(), std::current_exception(), "chosen site not stored");
         }
     }
     if (changed)

@@ -1,7 +1,10 @@
 #include "app/app_start.h"
+#include "app/log.h"
+#include "platform/log_file.h"
 #include "ui/licenses.h"
 #include "test_support.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -67,4 +70,20 @@ TEST(AppStart, FontLicenceIsProducedWhenTheRegistryIsRead) {
     const auto entries = ui::LicenseRegistry::instance().entries();
     EXPECT_EQ(entries.back().packages, (QStringList{"Roboto", "Material Icons"}));
     EXPECT_TRUE(entries.back().text.contains("Apache License")) << entries.back().text.left(200).toStdString();
+}
+
+// The start sends the program's messages to dorvanex.log in the data folder.
+TEST(AppStart, TheLogFileGoesIntoTheDataFolder) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("Dorvanex");
+    const QString path = app::startLogFile(folder);
+    qCWarning(app::lcApp, "a test line");
+    platform::uninstallLogFile();
+    EXPECT_EQ(path, QDir(folder).filePath("dorvanex.log"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains(" dorvanex.app info: started\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains(" dorvanex.app warning: a test line\n")) << text.toStdString();
+    EXPECT_EQ(app::startLogFile(QString()), QString());
 }

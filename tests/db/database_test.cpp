@@ -2,6 +2,7 @@
 #include "base/errors.h"
 #include "fixtures.h"
 #include "test_support.h"
+#include "log_capture.h"
 
 #include <QDir>
 #include <QFile>
@@ -256,4 +257,24 @@ TEST(DatabaseWatch, AFailedListGivesTheTextForTheUser) {
     EXPECT_EQ(missing->errorText(), generic);
     EXPECT_EQ(refused->errorText(), QStringLiteral("Không hỗ trợ phiên bản dữ liệu này."));
     EXPECT_EQ(fine->errorText(), QString());
+}
+
+// The cause that the user does not see goes to the log, once per failure,
+// under the database's category; the user's own failures are not logged.
+TEST(DatabaseWatch, AFailedListLogsSQLitesCauseOnce) {
+    test::TempDatabase file;
+    db::Database database(file.path());
+    test::LogCapture log;
+    auto* missing = database.watchQuery("SELECT * FROM no_such_table", {}, {"projects"}, &database);
+    auto* refused = database.watch<int>(
+        {"projects"}, [](db::Connection&) -> int { throw base::StateError("Không hỗ trợ phiên bản dữ liệu này."); }, &database);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return missing->status() == db::WatchedQuery::Status::Failed && refused->status() == db::WatchedQuery::Status::Failed;
+    }));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(missing->errorText().contains(QStringLiteral("no such table")));
+    const QStringList lines = log.linesWith({QStringLiteral("dorvanex.db warning: db/database.cpp:"),
+                                             QStringLiteral("dx::db::SqlError"), QStringLiteral("no such table: no_such_table")});
+    EXPECT_EQ(lines.size(), 1) << log.all().toStdString();
+    EXPECT_FALSE(log.all().contains(QStringLiteral("Không hỗ trợ"))) << log.all().toStdString();
 }

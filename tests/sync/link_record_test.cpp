@@ -6,6 +6,7 @@
 #include <QDateTime>
 
 #include "wire_test_support.h"
+#include "log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -202,4 +203,52 @@ TEST(LinkStorage, LoadFailsOnBadTextAndStoreFailuresPassThrough) {
     EXPECT_THROW(run(loadLink(store)), platform::SecureStoreError);
     EXPECT_THROW(run(saveLink(store, linkFromJson(storedRecord()))), platform::SecureStoreError);
     EXPECT_THROW(run(deleteLink(store)), platform::SecureStoreError);
+}
+
+// A stored link that cannot be opened says in the log which step failed, and
+// nothing of the record: not the token, the pair, the private key, nor a
+// parser's message quoting the text.
+TEST(LinkStorage, AFailedLoadLogsTheStepAndNoneOfTheRecord) {
+    const std::string key = "-----BEGIN PRIVATE KEY-----MIGHAgEAMBMGByqGSM49AgEGCCqGSM49";
+    Json badPin = storedRecord();
+    badPin["pin"] = "not a pin";
+    badPin["certificate"] = "C";
+    badPin["privateKey"] = key;
+    Json noAddress = storedRecord();
+    noAddress.erase("address");
+    const std::string token = kToken.toStdString();
+    const struct {
+        std::string text;
+        const char* step;
+    } cases[] = {
+        {"{\"pair\":\"" + kPair.toStdString() + "\",\"token\":\"" + token + "\" " + key, "not JSON"},
+        {"[\"" + token + "\"]", "not an object"},
+        {serialise(noAddress), "\"address\" is missing"},
+        {serialise(badPin), "is not valid"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        platform::FakeSecureStore store;
+        store.entries[kLinkStorageKey] = QString::fromStdString(c.text);
+        test::LogCapture log;
+        EXPECT_ANY_THROW(run(loadLink(store)));
+        EXPECT_EQ(log.linesWith({QStringLiteral("dorvanex.sync warning: link record unreadable: "), QString::fromUtf8(c.step)})
+                      .size(),
+                  1)
+            << log.all().toStdString();
+        for (const QString& secret : {kToken, kPair, QString::fromStdString(key), QStringLiteral("MIGHAgEA")})
+            EXPECT_FALSE(log.all().contains(secret)) << log.all().toStdString();
+    }
+
+    platform::FakeSecureStore store;
+    test::LogCapture log;
+    EXPECT_FALSE(run(loadLink(store)));
+    EXPECT_EQ(log.linesWith({QStringLiteral("dorvanex.sync info: no link record is stored")}).size(), 1);
+    store.failure = platform::SecureStoreError(4, QStringLiteral("Collection is locked"));
+    EXPECT_THROW(run(loadLink(store)), platform::SecureStoreError);
+    EXPECT_EQ(log.linesWith({QStringLiteral("dorvanex.sync warning: link record not read: the secure store failed"),
+                             QStringLiteral("Collection is locked")})
+                  .size(),
+              1)
+        << log.all().toStdString();
 }

@@ -3,6 +3,7 @@
 #include "base/amount_parser.h"
 #include "base/formatting.h"
 #include "base/errors.h"
+#include "domain/worker_import/log.h"
 #include "xlsx/xlsx_reader.h"
 
 #include <QSet>
@@ -55,6 +56,7 @@ xlsx::Sheet firstSheetWithRows(const QByteArray& bytes) {
     } catch (const xlsx::SheetTooLargeError&) {
         throw base::FormatError(kSheetTooLargeText);
     } catch (...) {
+        base::logFailure(lcImport(), std::current_exception(), "workbook unreadable");
         throw base::FormatError(kUnreadableText);
     }
     throw base::FormatError(QStringLiteral("Bảng tính trống."));

@@ -1,6 +1,7 @@
 #include "features/home/home_dashboard.h"
 
 #include "base/formatting.h"
+#include "ui/log.h"
 #include "domain/attendance/attendance.h"
 #include "ui/payroll_providers.h"
 #include "domain/payroll/wage.h"
@@ -106,7 +107,7 @@ CompanyFigures companyFigures(const std::vector<db::SiteRecord>& sites, const pa
         }
         out.wageFund = fund;
     } catch (const std::exception& e) {
-        out.fundError = base::errorText(e);
+        out.fundError = base::errorText(e, ui::lcUi());
     }
     return out;
 }

@@ -1,6 +1,7 @@
 #include "features/payslips/payslip_preview_model.h"
 
 #include "base/formatting.h"
+#include "ui/log.h"
 #include "ui/file_routines.h"
 #include "platform/work_folder.h"
 #include "base/errors.h"
@@ -85,6 +86,7 @@ QCoro::Task<> PayslipPreviewModel::render(bool keepPicture) {
         auto rendering = context_->printing().renderPage(file_->document().pages, pageIndex_, dpi);
         picture = co_await rendering;
     } catch (...) {
+        base::logFailure(ui::lcUi(), std::current_exception(), "payslip page not drawn");
         picture = QImage();
     }
     // A later page change or zoom has started its own picture.
@@ -112,7 +114,7 @@ QCoro::Task<> PayslipPreviewModel::runAction(Step step) {
         co_await running;
     } catch (...) {
         if (self)
-            context_->messages()->show(base::errorText(std::current_exception()));
+            context_->messages()->show(base::errorText(std::current_exception(), ui::lcUi()));
     }
     if (self) {
         busy_ = false;

@@ -1,6 +1,7 @@
 #include "features/payslips/payslips_tab_model.h"
 
 #include "base/formatting.h"
+#include "ui/log.h"
 
 #include <QPointer>
 
@@ -146,7 +147,7 @@ QVariantMap PayslipsTabModel::totals() const {
                                              base::moneyText(t.bonuses)}};
     } catch (const std::exception& e) {
         // A sum out of range is shown in each tile rather than wrapped.
-        const QString text = base::errorText(e);
+        const QString text = base::errorText(e, ui::lcUi());
         return {{QStringLiteral("pay"), text}, {QStringLiteral("units"), base::numberText(0)},
                 {QStringLiteral("advances"), text}, {QStringLiteral("netPay"), text}, {QStringLiteral("line"), text}};
     }
@@ -231,7 +232,7 @@ QCoro::Task<> PayslipsTabModel::exportSet(QSet<qint64> workerIds) {
         co_await closed;
     } catch (...) {
         if (self && !closing_)
-            context_->messages()->show(base::errorText(std::current_exception()));
+            context_->messages()->show(base::errorText(std::current_exception(), ui::lcUi()));
     }
     if (self && !closing_) {
         busy_ = false;
@@ -258,7 +259,7 @@ QVariant PayslipsTabModel::data(const QModelIndex& index, int role) const {
         try {
             return base::moneyText(payroll::netPay(w));
         } catch (const std::exception& e) {
-            return base::errorText(e);
+            return base::errorText(e, ui::lcUi());
         }
     case SelectedRole: return isSelected(w.worker.id);
     default: return {};

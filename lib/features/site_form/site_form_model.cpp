@@ -1,6 +1,7 @@
 #include "features/site_form/site_form_model.h"
 
 #include "base/formatting.h"
+#include "ui/log.h"
 #include "domain/sites/site_rules.h"
 #include "ui/app_context.h"
 
@@ -77,7 +78,7 @@ QCoro::Task<> SiteActions::deleteTask(qint64 siteId, QPointer<QObject> screen) {
         messages->show(QStringLiteral("Đã xóa công trình."));
     } catch (...) {
         if (screen && messages)
-            messages->show(base::errorText(std::current_exception()));
+            messages->show(base::errorText(std::current_exception(), ui::lcUi()));
     }
 }
 

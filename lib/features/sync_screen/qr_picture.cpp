@@ -1,5 +1,7 @@
 #include "features/sync_screen/qr_picture.h"
 
+#include "ui/log.h"
+
 #include <QPainter>
 
 namespace dx::sync_screen {
@@ -15,7 +17,7 @@ void QrPicture::setPayload(const QString& payload) {
         try {
             modules_ = sync::encodeQr(payload.toUtf8());
         } catch (const std::exception& error) {
-            qWarning("QR code not drawn: %s", error.what());
+            base::logFailure(ui::lcUi(), error, "QR code not drawn");
         }
     }
     emit payloadChanged();

@@ -1,6 +1,7 @@
 #include "features/sync_screen/sync_actions.h"
 
 #include "features/sync_screen/network_preselection.h"
+#include "ui/log.h"
 
 #include "sync/private_networks.h"
 
@@ -32,7 +33,7 @@ void callBack(QJSValue callback, const QJSValueList& arguments) {
         return;
     const QJSValue result = callback.call(arguments);
     if (result.isError())
-        qWarning("sync screen callback failed: %s", qPrintable(result.toString()));
+        qCWarning(ui::lcUi, "sync screen callback failed: %s", qUtf8Printable(result.toString()));
 }
 
 } // namespace
@@ -70,7 +71,7 @@ void SyncActions::readNetworks(const QJSValue& onRead, const QJSValue& onFailed)
                 callBack(onRead, {engine->toScriptValue(networksForQml(networks))});
         } catch (...) {
             if (self)
-                callBack(onFailed, {QJSValue(base::errorText(std::current_exception()))});
+                callBack(onFailed, {QJSValue(base::errorText(std::current_exception(), ui::lcUi()))});
         }
     }(this, context_->networkInterfaces(), onRead, onFailed);
 }

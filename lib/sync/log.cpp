@@ -1,0 +1,7 @@
+#include "sync/log.h"
+
+namespace dx::sync {
+
+Q_LOGGING_CATEGORY(lcSync, "dorvanex.sync")
+
+} // namespace dx::sync
