@@ -269,7 +269,7 @@ TEST(DatabaseWatch, AFailedListLogsSQLitesCauseOnce) {
     auto* refused = database.watch<int>(
         {"projects"}, [](db::Connection&) -> int { throw base::StateError("Không hỗ trợ phiên bản dữ liệu này."); }, &database);
     ASSERT_TRUE(test::waitUntil([&] {
-        return missing->status() == db::WatchedQuery::Status::Failed && refused->status() == db::WatchedQuery::Status::Failed;
+        return missing->status() == db::LoadStatus::Failed && refused->status() == db::LoadStatus::Failed;
     }));
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(missing->errorText().contains(QStringLiteral("no such table")));

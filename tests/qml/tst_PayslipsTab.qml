@@ -83,6 +83,9 @@ Item {
             TestSupport.holdPrints(false)
             TestSupport.setShareAvailable(false)
             TestSupport.clearSites()
+            // The sites list has seen the removal before the site comes again,
+            // so the count below is this test's site and not the last one's.
+            tryCompare(AppContext.sites, "count", 0)
             TestSupport.exec("INSERT INTO projects (id, name) VALUES (1, 'Nhà kho')")
             TestSupport.exec("INSERT INTO workers (id, project_id, full_name, role, daily_rate, is_active) VALUES "
                              + "(11, 1, 'An', 'Thợ hồ', 300000, 1), (12, 1, 'Bình', 'Phụ hồ', 250000, 1), "
@@ -114,6 +117,8 @@ Item {
             // The rows may have just come: the list and its header place
             // their parts when next polished, and presses go where they are.
             verify(waitForItemPolished(findChild(tab, "pay-select-all").parent))
+            // The export bar comes with the rows and takes the list's height.
+            verify(waitForItemPolished(findChild(tab, "pay-list").parent))
             verify(waitForItemPolished(findChild(tab, "pay-list")))
         }
 
