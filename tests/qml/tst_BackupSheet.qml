@@ -47,6 +47,7 @@ Item {
             TestSupport.removeFile(folder + "/truoc-ghep-doi.db")
             TestSupport.exec("DELETE FROM dx_link")
             TestSupport.clearSites()
+            tryCompare(AppContext.sites, "count", 0)
             TestSupport.exec("INSERT INTO projects (id, name) VALUES (1, 'Nhà kho')")
             TestSupport.exec("INSERT INTO workers (project_id, full_name, daily_rate) VALUES (1, 'An', 300000), (1, 'Bình', 250000)")
             tryCompare(AppContext.sites, "count", 1)

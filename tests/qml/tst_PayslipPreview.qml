@@ -64,6 +64,7 @@ Item {
             TestSupport.takeRenderCalls()
             TestSupport.failNextRenders(0)
             TestSupport.clearSites()
+            tryCompare(AppContext.sites, "count", 0)
             TestSupport.exec("INSERT INTO projects (id, name) VALUES (1, 'Nhà kho')")
             TestSupport.exec("INSERT INTO workers (id, project_id, full_name, role, daily_rate, is_active) VALUES "
                              + "(11, 1, 'An', 'Thợ hồ', 300000, 1), (12, 1, 'Bình', 'Phụ hồ', 250000, 1)")

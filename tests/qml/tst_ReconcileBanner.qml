@@ -59,6 +59,7 @@ Item {
             Ui.observer = null
             messageBar.clearNow()
             TestSupport.clearSites()
+            tryCompare(AppContext.sites, "count", 0)
             TestSupport.exec("INSERT INTO projects (id, name) VALUES (1, 'Nhà kho')")
             tryCompare(AppContext.sites, "count", 1)
             AppContext.sites.select(1)

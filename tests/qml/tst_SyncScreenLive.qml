@@ -51,6 +51,7 @@ Item {
             TestSupport.setNetworksFailing(false)
             TestSupport.setNetworks([{ adapter: "Ethernet", address: "172.31.254.77" }])
             TestSupport.clearSites()
+            tryCompare(AppContext.sites, "count", 0)
             TestSupport.exec("INSERT INTO projects (id, name) VALUES (1, 'Nhà kho')")
             tryCompare(AppContext.sites, "count", 1)
             tryCompare(root.sync, "started", true, 5000)
