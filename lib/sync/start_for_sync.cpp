@@ -1,4 +1,5 @@
 #include "sync/start_for_sync.h"
+#include "sync/log.h"
 
 #include "sync/private_networks.h"
 
@@ -78,6 +79,7 @@ QCoro::Task<void> startForSync(LinkStartHost& host) {
         }
     } catch (...) {
         failure = std::current_exception();
+        base::logFailure(lcSync(), failure, "link not started");
     }
     if (failure)
         host.setMessage(failureText(failure));

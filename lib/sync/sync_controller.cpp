@@ -1,4 +1,5 @@
 #include "sync/sync_controller.h"
+#include "sync/log.h"
 #include "db/sync_schema.h"
 #include "sync/sync_session.h"
 
@@ -128,12 +129,19 @@ QCoro::Task<void> SyncController::start() {
         if (!alive || disposed())
             co_return;
         if (!record || !paired() || record->pair != *status_.pair || !record->identity) {
+            // Which check failed, never the record's contents.
+            qCWarning(lcSync, "the stored link cannot be used: %s",
+                      !record                         ? "no record is stored"
+                      : !paired()                     ? "the database is no longer paired"
+                      : record->pair != *status_.pair ? "its pair differs from the database's"
+                                                      : "it has no LAN identity");
             setLink(std::nullopt);
             throw UnusableLinkError();
         }
         setLink(std::move(record));
         restartLink();
     } catch (...) {
+        base::logFailure(lcSync(), std::current_exception(), "the stored link not opened");
         if (!alive || disposed())
             co_return;
         setLink(std::nullopt);
@@ -172,6 +180,7 @@ QCoro::Task<void> SyncController::refreshStatus() {
         result = co_await reading;
     } catch (...) {
         readFailure = std::current_exception();
+        base::logFailure(lcSync(), readFailure, "sync status not read");
     }
     if (!alive)
         co_return;

@@ -1,6 +1,7 @@
 // The sync controller's pairing: the code, the question to the user, storing
 // the pairing, and unpairing.
 #include "sync/sync_controller.h"
+#include "sync/log.h"
 #include "sync/lan_identity.h"
 #include "db/backup.h"
 #include "db/sync_schema.h"
@@ -59,6 +60,7 @@ QCoro::Task<void> SyncController::makePairingCode(NetworkChoice network, QSet<qi
             });
         }
     } catch (...) {
+        base::logFailure(lcSync(), std::current_exception(), "pairing code not made");
         failed = true;
     }
     if (!alive)
@@ -159,6 +161,7 @@ QCoro::Task<void> SyncController::storePairing(LinkRecord record, QSet<qint64> s
                 auto deleting = deleteLink(*store);
                 co_await deleting;
             } catch (...) {
+                base::logFailure(lcSync(), std::current_exception(), "link not removed after the pairing failed to store");
             }
             std::rethrow_exception(writeFailure);
         }
@@ -171,6 +174,7 @@ QCoro::Task<void> SyncController::storePairing(LinkRecord record, QSet<qint64> s
             throw base::StateError(kPairingStoreFailedText);
         restartLink();
     } catch (...) {
+        base::logFailure(lcSync(), std::current_exception(), "pairing not stored");
         failed = true;
     }
     if (!alive)

@@ -2,6 +2,7 @@
 // The Message bar's feed: C++ view-models and QML screens both post here;
 // the root's Message bar shows what arrives. Lives on the UI thread.
 #include "base/formatting.h"
+#include "ui/log.h"
 
 #include <QObject>
 #include <QPointer>
@@ -36,7 +37,9 @@ QCoro::Task<> runAndReport(QPointer<QObject> screen, MessageHub* hub, Awaitable 
         co_await std::move(action);
     } catch (...) {
         if (screen && messages)
-            messages->show(base::errorText(std::current_exception()));
+            messages->show(base::errorText(std::current_exception(), lcUi()));
+        else
+            base::logFailure(lcUi(), std::current_exception(), "action failed after its screen went");
     }
 }
 
@@ -51,7 +54,9 @@ QCoro::Task<> runAndAnnounce(QPointer<QObject> screen, MessageHub* hub, Awaitabl
             messages->show(doneText);
     } catch (...) {
         if (screen && messages)
-            messages->show(base::errorText(std::current_exception()));
+            messages->show(base::errorText(std::current_exception(), lcUi()));
+        else
+            base::logFailure(lcUi(), std::current_exception(), "action failed after its screen went");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ui/screen_action.h"
 
 #include "base/formatting.h"
+#include "ui/log.h"
 
 namespace dx::ui {
 
@@ -28,11 +29,14 @@ QCoro::Task<bool> ScreenAction::run(Body body) {
         failure = std::current_exception();
     }
     // The one place that learns of every failed screen action, whether or
-    // not its screen is still there: a failure's cause is logged here.
-    if (!screen)
+    // not its screen is still there: a failure's cause is logged here
+    // (errorText logs it when there is a screen to show it on).
+    if (!screen) {
+        base::logFailure(lcUi(), failure, "screen action failed after its screen went");
         co_return !failure;
+    }
     if (failure) {
-        const QString text = base::errorText(failure);
+        const QString text = base::errorText(failure, lcUi());
         if (!reportsToMessages_)
             errorText_ = text;
         else if (messages_)

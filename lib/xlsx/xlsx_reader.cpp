@@ -1,5 +1,6 @@
 #include "xlsx/xlsx_reader.h"
 
+#include "xlsx/log.h"
 #include "xlsx/xml_scanner.h"
 
 #include <QHash>
@@ -171,7 +172,8 @@ struct Workbook::Impl {
                 out.insert(toText(xml.attribute("Id")),
                            {toText(xml.attribute("Type")), resolvePart(folder, toText(xml.attribute("Target")))});
             }
-        } catch (const XmlError&) {
+        } catch (const XmlError& e) {
+            base::logFailure(lcXlsx(), e, "broken relationships");
             unreadable("broken relationships");
         }
         return out;
@@ -205,7 +207,8 @@ struct Workbook::Impl {
                     inSheets = false;
                 }
             }
-        } catch (const XmlError&) {
+        } catch (const XmlError& e) {
+            base::logFailure(lcXlsx(), e, "broken workbook part");
             unreadable("broken workbook part");
         }
 
@@ -269,7 +272,8 @@ struct Workbook::Impl {
                 if (token == XmlScanner::Token::StartElement && same(xml.name(), "si"))
                     sharedStrings.push_back(richText(xml, scratch));
             }
-        } catch (const XmlError&) {
+        } catch (const XmlError& e) {
+            base::logFailure(lcXlsx(), e, "broken shared strings");
             unreadable("broken shared strings");
         }
     }
@@ -548,7 +552,8 @@ Sheet Workbook::sheet(int index, const SheetLimits& limits) const {
                     keepCell(sheet, limits, rowNumber, columnNumber, std::move(cell));
             }
         }
-    } catch (const XmlError&) {
+    } catch (const XmlError& e) {
+        base::logFailure(lcXlsx(), e, "broken sheet part");
         unreadable("broken sheet part");
     }
     return sheet;

@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "lan_test_support.h"
 #include "platform/secure_store_fake.h"
+#include "log_capture.h"
 #include "test_support.h"
 
 #include <QJsonDocument>
@@ -224,13 +225,15 @@ TEST_F(Controller, AStoredRecordThatCannotServeThisPairingIsRefused) {
     struct Case {
         const char* name;
         std::optional<sync::LinkRecord> record;
+        // What the log says of the step that failed.
+        const char* logged;
     };
     sync::LinkRecord otherPair = test::testLink("10.77.0.1", "eth-test");
     otherPair.pair = QString(43, u'q');
     const std::vector<Case> cases = {
-        {"no record", std::nullopt},
-        {"another pair", otherPair},
-        {"no identity", test::testLink("10.77.0.1", "eth-test", false)},
+        {"no record", std::nullopt, "no record is stored"},
+        {"another pair", otherPair, "its pair differs from the database's"},
+        {"no identity", test::testLink("10.77.0.1", "eth-test", false), "it has no LAN identity"},
     };
     pair();
     interfaces->addresses = {{"eth-test", "10.77.0.1"}};
@@ -239,6 +242,7 @@ TEST_F(Controller, AStoredRecordThatCannotServeThisPairingIsRefused) {
         store->entries.clear();
         if (c.record)
             storeLink(*c.record);
+        test::LogCapture log;
         sync::SyncController controller(database, {store, interfaces, {}, {}, {}, {}, {}});
         auto starting = controller.start();
         test::awaitTask(starting);
@@ -247,6 +251,8 @@ TEST_F(Controller, AStoredRecordThatCannotServeThisPairingIsRefused) {
         EXPECT_EQ(controller.endpoint(), nullptr);
         EXPECT_EQ(controller.message(), sync::kUnusableLinkText);
         EXPECT_EQ(interfaces->reads, 0);
+        EXPECT_EQ(log.linesWith({"dorvanex.sync", c.logged}).size(), 1) << log.all().toStdString();
+        EXPECT_FALSE(log.all().contains(otherPair.token)) << "the log never holds the token";
     }
 }
 

@@ -1,6 +1,7 @@
 #include "features/attendance_day/day_screen_model.h"
 
 #include "base/formatting.h"
+#include "ui/log.h"
 #include "domain/payroll/wage.h"
 
 #include <qcoro/qcorofuture.h>
@@ -390,7 +391,7 @@ QVariant DayScreenModel::data(const QModelIndex& index, int role) const {
         try {
             return base::moneyText(payroll::wageAmount(units, w->dailyRate));
         } catch (...) {
-            return base::errorText(std::current_exception());
+            return base::errorText(std::current_exception(), ui::lcUi());
         }
     }
     case EditableRole: return covered != nullptr && !action_.busy();

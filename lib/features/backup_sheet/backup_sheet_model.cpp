@@ -1,6 +1,7 @@
 #include "features/backup_sheet/backup_sheet_model.h"
 
 #include "base/formatting.h"
+#include "ui/log.h"
 #include "ui/file_routines.h"
 #include "platform/work_folder.h"
 #include "db/backup.h"
@@ -58,6 +59,7 @@ QCoro::Task<> BackupSheetModel::checkKeptCopies() {
             preRestoreCopy_ = kept.second;
         emit stateChanged();
     } catch (...) {
+        base::logFailure(ui::lcUi(), std::current_exception(), "kept copies not looked up");
         if (self)
             setMessage(QStringLiteral("Chưa thể kiểm tra bản sao trên máy."));
     }
