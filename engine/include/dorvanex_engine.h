@@ -85,9 +85,9 @@ DX_ENGINE_EXPORT void dx_view_controller_force_redraw(DxViewController* controll
  * Answers true when the engine handled it; *result then holds the answer to
  * give back (result may be NULL). Answers false otherwise and leaves *result. */
 DX_ENGINE_EXPORT bool dx_view_controller_handle_top_level_window_message(DxViewController* controller,
-                                                                        DxNativeWindow window, uint32_t message,
-                                                                        uintptr_t wparam, intptr_t lparam,
-                                                                        intptr_t* result);
+                                                                         DxNativeWindow window, uint32_t message,
+                                                                         uintptr_t wparam, intptr_t lparam,
+                                                                         intptr_t* result);
 
 /* ---- View ---- */
 

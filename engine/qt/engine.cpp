@@ -12,12 +12,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QTimer>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QTimer>
 #include <QtGui/private/qfontdatabase_p.h>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -190,8 +190,8 @@ DxViewController* createViewController(int width, int height, const DxEngineProj
     window->setFlags(window->flags() | Qt::FramelessWindowHint);
 #endif
     QObject::connect(
-        window, &QQuickWindow::frameSwapped, &engine->frameReceiver,
-        [e = engine.get()] { e->frameShown(); }, Qt::QueuedConnection);
+        window, &QQuickWindow::frameSwapped, &engine->frameReceiver, [e = engine.get()] { e->frameShown(); },
+        Qt::QueuedConnection);
 
     auto* controller = new DxViewController{std::move(engine), {}};
     controller->view.window = window;
@@ -249,8 +249,8 @@ void dx_view_controller_force_redraw(DxViewController* controller) {
         controller->view.window->update();
 }
 
-bool dx_view_controller_handle_top_level_window_message(DxViewController* controller, DxNativeWindow window,
-                                                        uint32_t, uintptr_t, intptr_t, intptr_t*) {
+bool dx_view_controller_handle_top_level_window_message(DxViewController* controller, DxNativeWindow window, uint32_t,
+                                                        uintptr_t, intptr_t, intptr_t*) {
 #ifdef Q_OS_WIN
     if (controller && window)
         adoptHostWindow(*controller->engine, static_cast<HWND>(window));

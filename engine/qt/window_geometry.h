@@ -11,10 +11,10 @@
 namespace dx::engine {
 
 struct WindowRequest {
-    QPoint origin;      // used as such only when the work area is unknown
-    QSize size;         // wanted size
-    QSize minimumSize;  // smallest size the user may drag it to
-    int margin = 0;     // kept free to each edge of the work area
+    QPoint origin;     // used as such only when the work area is unknown
+    QSize size;        // wanted size
+    QSize minimumSize; // smallest size the user may drag it to
+    int margin = 0;    // kept free to each edge of the work area
 };
 
 struct WindowPlacement {

@@ -13,7 +13,7 @@
 namespace dx::app {
 
 std::unique_ptr<ui::AppContext> buildContext(std::shared_ptr<platform::PreferencesStore> preferences,
-                                         std::optional<QString> databasePath) {
+                                             std::optional<QString> databasePath) {
     const auto siteId = platform::readInteger(*preferences, QStringLiteral("projectId"));
     return std::make_unique<ui::AppContext>(
         ui::AppContext::Overrides{std::move(preferences), siteId, std::move(databasePath), {}});

@@ -9,7 +9,7 @@ namespace dx::app {
 // Builds the provider container from the preferences store: the initial
 // site id is read from "projectId" (any failure gives none).
 std::unique_ptr<ui::AppContext> buildContext(std::shared_ptr<platform::PreferencesStore> preferences,
-                                         std::optional<QString> databasePath = {});
+                                             std::optional<QString> databasePath = {});
 
 // The locale, fonts, control style and keys that every screen shares.
 void prepareToolkit();

@@ -8,18 +8,16 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace dx::base {
 
-bool isWholeAmount(double value)
-{
-    return std::isfinite(value) && value >= 0 && std::trunc(value) == value
-        && value <= double(kMaxWholeAmount);
+bool isWholeAmount(double value) {
+    return std::isfinite(value) && value >= 0 && std::trunc(value) == value && value <= double(kMaxWholeAmount);
 }
 
-std::optional<qint64> parseAmount(const QString& text)
-{
+std::optional<qint64> parseAmount(const QString& text) {
     // Unicode properties so that a no-break space before the currency counts
     // as white space.
     static const QRegularExpression currencySuffix(u"\\s*(?:đ|₫|vnd)\\z"_s,
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+                                                   QRegularExpression::CaseInsensitiveOption |
+                                                       QRegularExpression::UseUnicodePropertiesOption);
     // [0-9] rather than \d: only ASCII digits are accepted. The back-reference
     // keeps "1.500,000" from being read as either convention.
     static const QRegularExpression grouped(

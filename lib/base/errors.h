@@ -10,8 +10,7 @@ namespace dx::base {
 
 class UserFacingError : public std::runtime_error {
 public:
-    explicit UserFacingError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
+    explicit UserFacingError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
     const QString& message() const noexcept { return message_; }
 
 private:
@@ -34,8 +33,7 @@ public:
 // Not user-facing: errorText shows the generic text for it.
 class ArgumentError : public std::invalid_argument {
 public:
-    explicit ArgumentError(const QString& message)
-        : std::invalid_argument(message.toStdString()), message_(message) {}
+    explicit ArgumentError(const QString& message) : std::invalid_argument(message.toStdString()), message_(message) {}
     const QString& message() const noexcept { return message_; }
 
 private:

@@ -15,8 +15,7 @@ namespace dx::base {
 namespace {
 
 // Digits of a non-negative integer with "." between groups of three.
-QString groupDigits(std::string_view digits)
-{
+QString groupDigits(std::string_view digits) {
     QString out;
     out.reserve(int(digits.size() + digits.size() / 3));
     for (std::size_t i = 0; i < digits.size(); ++i) {
@@ -31,8 +30,7 @@ QString groupDigits(std::string_view digits)
 // `maxFraction` decimals. The shortest round-trip decimal text of the double
 // is rounded half-even, so values such as 0.1 + 0.2 are treated as the
 // decimal the user typed rather than as their binary approximation.
-QString decimalText(double value, int maxFraction)
-{
+QString decimalText(double value, int maxFraction) {
     if (std::isnan(value))
         return u"NaN"_s;
     if (std::isinf(value))
@@ -85,8 +83,7 @@ QString decimalText(double value, int maxFraction)
     return out;
 }
 
-bool isMultipleOf(double whole, double step)
-{
+bool isMultipleOf(double whole, double step) {
     double remainder = std::fmod(whole, step);
     if (remainder < 0)
         remainder += step;
@@ -99,8 +96,7 @@ constexpr char16_t kFoldFirst = 0x00C0;
 constexpr char16_t kFoldLast = 0x1EFF;
 using FoldTable = std::array<char16_t, kFoldLast - kFoldFirst + 1>;
 
-const FoldTable& foldTable()
-{
+const FoldTable& foldTable() {
     static const FoldTable table = [] {
         FoldTable t{};
         for (std::size_t i = 0; i < t.size(); ++i)
@@ -125,21 +121,18 @@ const FoldTable& foldTable()
 
 } // namespace
 
-QString dateKey(const QDate& date)
-{
-    return QString::number(date.year()).rightJustified(4, u'0') + u'-' + twoDigits(date.month()) + u'-'
-        + twoDigits(date.day());
+QString dateKey(const QDate& date) {
+    return QString::number(date.year()).rightJustified(4, u'0') + u'-' + twoDigits(date.month()) + u'-' +
+           twoDigits(date.day());
 }
 
 QString twoDigits(int value) { return QString::number(value).rightJustified(2, u'0'); }
 
-QString shortDate(const QDate& date)
-{
+QString shortDate(const QDate& date) {
     return twoDigits(date.day()) + u'/' + twoDigits(date.month()) + u'/' + QString::number(date.year());
 }
 
-QString weekdayName(const QDate& date)
-{
+QString weekdayName(const QDate& date) {
     switch (date.dayOfWeek()) {
     case 1: return u"Thứ Hai"_s;
     case 2: return u"Thứ Ba"_s;
@@ -154,8 +147,7 @@ QString weekdayName(const QDate& date)
 
 QString moneyText(double amount) { return decimalText(std::round(amount), 3) + u'đ'; }
 
-QString moneyText(qint64 amount)
-{
+QString moneyText(qint64 amount) {
     // Through the unsigned magnitude so that the most negative value works too.
     const quint64 magnitude = amount < 0 ? 0 - quint64(amount) : quint64(amount);
     char buffer[24];
@@ -170,8 +162,7 @@ QString moneyText(qint64 amount)
 
 QString numberText(double value) { return decimalText(value, 6); }
 
-QString shortMoney(double amount)
-{
+QString shortMoney(double amount) {
     const double whole = std::round(amount);
     if (!std::isfinite(whole))
         return moneyText(amount);
@@ -182,8 +173,7 @@ QString shortMoney(double amount)
     return numberText(whole / 1'000) + u'k';
 }
 
-QString foldForSearch(const QString& text)
-{
+QString foldForSearch(const QString& text) {
     const QString lowered = text.toLower().trimmed();
     const FoldTable& table = foldTable();
     QString out(lowered.size(), Qt::Uninitialized);
@@ -201,19 +191,16 @@ QString foldForSearch(const QString& text)
     return out;
 }
 
-bool searchMatches(const QString& candidate, const QString& query)
-{
+bool searchMatches(const QString& candidate, const QString& query) {
     return foldForSearch(candidate).contains(foldForSearch(query));
 }
 
-const QString& genericErrorText()
-{
+const QString& genericErrorText() {
     static const QString text = u"Không thể hoàn tất. Hãy kiểm tra dữ liệu và dung lượng trống rồi thử lại."_s;
     return text;
 }
 
-QString errorText(std::exception_ptr error, const QLoggingCategory& category, std::source_location at)
-{
+QString errorText(std::exception_ptr error, const QLoggingCategory& category, std::source_location at) {
     if (!error)
         return genericErrorText();
     try {
@@ -226,8 +213,7 @@ QString errorText(std::exception_ptr error, const QLoggingCategory& category, st
     }
 }
 
-QString errorText(const std::exception& error, const QLoggingCategory& category, std::source_location at)
-{
+QString errorText(const std::exception& error, const QLoggingCategory& category, std::source_location at) {
     if (const auto* e = dynamic_cast<const FormatError*>(&error))
         return e->message();
     if (const auto* e = dynamic_cast<const StateError*>(&error))

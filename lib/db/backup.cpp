@@ -3,9 +3,9 @@
 #include "base/computation_pool.h"
 #include "base/errors.h"
 #include "db/log.h"
-#include "db/sync_schema.h"
 #include "db/schema.h"
 #include "db/sqlite.h"
+#include "db/sync_schema.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -107,7 +107,8 @@ void writePortableCopy(Connection& c, const QString& target) {
                 definition.replace(definition.indexOf(QLatin1String("CREATE TABLE ")), 13,
                                    QStringLiteral("CREATE TABLE portable."));
                 c.execute(definition);
-                c.execute(QStringLiteral("INSERT INTO portable.") + table + QStringLiteral(" SELECT * FROM main.") + table);
+                c.execute(QStringLiteral("INSERT INTO portable.") + table + QStringLiteral(" SELECT * FROM main.") +
+                          table);
             }
             c.execute(QStringLiteral("PRAGMA portable.user_version = 1"));
         });
@@ -129,7 +130,9 @@ void requireGoodSize(const QString& file) {
 }
 
 CopyCounts checkCopy(const QString& file, const Definitions& live) {
-    const auto unreadable = [] { return base::StateError(QStringLiteral("Không đọc được tệp sao lưu SQLite của Dorvanex.")); };
+    const auto unreadable = [] {
+        return base::StateError(QStringLiteral("Không đọc được tệp sao lưu SQLite của Dorvanex."));
+    };
     try {
         auto c = Connection::open(file, Connection::Mode::ReadOnly);
         c->execute(QStringLiteral("PRAGMA trusted_schema = OFF"));
@@ -143,12 +146,12 @@ CopyCounts checkCopy(const QString& file, const Definitions& live) {
             const auto it = live.find(name);
             sameStructure = sameStructure && kCoreTables.contains(name) && it != live.end() && it->second == sql;
         }
-        if (!sameStructure
-            || !c->query(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type IN ('trigger', 'view') LIMIT 1")).empty())
+        if (!sameStructure ||
+            !c->query(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type IN ('trigger', 'view') LIMIT 1")).empty())
             throw base::StateError(QStringLiteral("Tệp không đúng cấu trúc sao lưu của Dorvanex."));
 
-        if (c->scalar(QStringLiteral("PRAGMA quick_check(1)")).toString() != QLatin1String("ok")
-            || !c->query(QStringLiteral("PRAGMA foreign_key_check")).empty())
+        if (c->scalar(QStringLiteral("PRAGMA quick_check(1)")).toString() != QLatin1String("ok") ||
+            !c->query(QStringLiteral("PRAGMA foreign_key_check")).empty())
             throw base::StateError(QStringLiteral("Dữ liệu bị hỏng hoặc không khớp giữa các bảng."));
 
         static const std::pair<const char*, const char*> ranges[] = {
@@ -159,14 +162,15 @@ CopyCounts checkCopy(const QString& file, const Definitions& live) {
             {"adjustments", "amount > 999999999999 OR amount != CAST(amount AS INTEGER)"},
         };
         for (const auto& [table, condition] : ranges) {
-            const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
-                                    .arg(QLatin1String(table), QLatin1String(condition));
+            const QString sql =
+                QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(QLatin1String(table), QLatin1String(condition));
             if (!c->query(sql).empty())
                 throw base::StateError(QStringLiteral("Bản sao có giá trị ngoài phạm vi được hỗ trợ."));
         }
 
         for (const char* table : {"attendance_logs", "adjustments"}) {
-            const auto notes = c->query(QStringLiteral("SELECT note FROM %1 WHERE length(note) > 200").arg(QLatin1String(table)));
+            const auto notes =
+                c->query(QStringLiteral("SELECT note FROM %1 WHERE length(note) > 200").arg(QLatin1String(table)));
             for (const auto& row : notes) {
                 if (graphemeClusters(row.value(QStringLiteral("note")).toString()) > 200)
                     throw base::StateError(QStringLiteral("Bản sao có ghi chú dài quá 200 ký tự."));
@@ -195,7 +199,8 @@ void loadCopy(Connection& c, const QString& workingCopy) {
             for (auto it = kCoreTables.crbegin(); it != kCoreTables.crend(); ++it)
                 c.execute(QStringLiteral("DELETE FROM main.") + *it);
             for (const QString& table : kCoreTables)
-                c.execute(QStringLiteral("INSERT INTO main.") + table + QStringLiteral(" SELECT * FROM incoming.") + table);
+                c.execute(QStringLiteral("INSERT INTO main.") + table + QStringLiteral(" SELECT * FROM incoming.") +
+                          table);
             if (!c.query(QStringLiteral("PRAGMA main.foreign_key_check")).empty())
                 throw base::StateError(QStringLiteral("Bản sao chứa dữ liệu không khớp công trình."));
         });
@@ -389,7 +394,8 @@ QFuture<Replaced> replaceWithCopy(Database& db, const QString& workingCopy) {
         try {
             Connection& c = job.connection();
             checkCopy(copy, tableDefinitions(c));
-            const QString preRestore = QDir(QFileInfo(job.path()).absolutePath()).filePath(QStringLiteral("truoc-khoi-phuc.db"));
+            const QString preRestore =
+                QDir(QFileInfo(job.path()).absolutePath()).filePath(QStringLiteral("truoc-khoi-phuc.db"));
             const QString undo = preRestore + QLatin1Char('.') + microsNow() + QStringLiteral(".db");
             try {
                 writePortableCopy(c, undo);
@@ -422,8 +428,11 @@ void setDamagedFileStepHook(std::function<void(const QString& step)> hook) {
 }
 
 QString datedCopyName(const QDateTime& localTime) {
-    return QStringLiteral("Dorvanex-") + localTime.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).left(19).replace(QLatin1Char(':'), QLatin1Char('-'))
-           + QStringLiteral(".db");
+    return QStringLiteral("Dorvanex-") +
+           localTime.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
+               .left(19)
+               .replace(QLatin1Char(':'), QLatin1Char('-')) +
+           QStringLiteral(".db");
 }
 
 QFuture<QString> makeDatedCopy(Database& db, const QString& folder) {
@@ -435,10 +444,12 @@ QFuture<QString> makePrePairingCopy(Database& db) {
     const QString folder = folderOf(db);
     const QString finalPath = prePairingFile(db);
     return db.run([folder, finalPath](Connection& c) {
-        const QString stamped = QDir(folder).filePath(QStringLiteral("truoc-ghep-doi-") + microsNow() + QStringLiteral(".db"));
+        const QString stamped =
+            QDir(folder).filePath(QStringLiteral("truoc-ghep-doi-") + microsNow() + QStringLiteral(".db"));
         writePortableCopy(c, stamped);
         if (!replaceFile(stamped, finalPath))
-            throw base::StateError(QStringLiteral("Chưa lưu được bản trước khi ghép đôi. Hãy đóng tệp sao lưu và thử lại."));
+            throw base::StateError(
+                QStringLiteral("Chưa lưu được bản trước khi ghép đôi. Hãy đóng tệp sao lưu và thử lại."));
         return finalPath;
     });
 }

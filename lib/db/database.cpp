@@ -1,10 +1,10 @@
 #include "db/database.h"
 
-#include "base/formatting.h"
-#include "db/sync_schema.h"
 #include "base/errors.h"
+#include "base/formatting.h"
 #include "db/log.h"
 #include "db/schema.h"
+#include "db/sync_schema.h"
 #include "platform/paths.h"
 
 #include <QDir>
@@ -28,10 +28,8 @@ bool toleratedJournalFailure(int primary) {
     case SQLITE_LOCKED:
     case SQLITE_READONLY:
     case SQLITE_IOERR:
-    case SQLITE_CANTOPEN:
-        return true;
-    default:
-        return false;
+    case SQLITE_CANTOPEN: return true;
+    default: return false;
     }
 }
 
@@ -46,7 +44,7 @@ void keepFilesAsTheyAre(Connection& c) { sqlite3_db_config(c.handle(), SQLITE_DB
 
 DamagedDatabaseError::DamagedDatabaseError()
     : base::StateError(QStringLiteral("Tệp dữ liệu trên máy này bị hỏng. Hãy vào Trang chủ → Sao lưu và khôi phục → "
-                                "Khôi phục từ tệp .db và chọn một bản sao lưu.")) {}
+                                      "Khôi phục từ tệp .db và chọn một bản sao lưu.")) {}
 
 bool isDamagedFileFailure(const std::exception& failure) {
     if (dynamic_cast<const DamagedDatabaseError*>(&failure))
@@ -92,8 +90,8 @@ void FileJob::closeConnection() {
 }
 
 void FileJob::announceLater(QSet<QString> tables) {
-    QMetaObject::invokeMethod(&db_, [db = &db_, tables = std::move(tables)] { db->announce(tables); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &db_, [db = &db_, tables = std::move(tables)] { db->announce(tables); }, Qt::QueuedConnection);
 }
 
 // ---- WatchedQuery --------------------------------------------------------
@@ -184,7 +182,9 @@ void WatchedQuery::finished(quint64 generation, std::shared_ptr<const void> data
 
 // ---- Database ------------------------------------------------------------
 
-Database::Database() : QObject(nullptr) { worker_ = std::thread([this] { workerLoop(); }); }
+Database::Database() : QObject(nullptr) {
+    worker_ = std::thread([this] { workerLoop(); });
+}
 
 Database::Database(QString filePath, QObject* parent) : QObject(parent), filePath_(std::move(filePath)) {
     worker_ = std::thread([this] { workerLoop(); });
@@ -272,7 +272,8 @@ void Database::publishChanges() {
     QSet<QString> tables = connection_->takeCommittedTables();
     if (tables.isEmpty())
         return;
-    QMetaObject::invokeMethod(this, [this, tables] { announce(tables); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, tables] { announce(tables); }, Qt::QueuedConnection);
 }
 
 QString Database::defaultFolder() {
@@ -331,16 +332,10 @@ void Database::prepareConnection(Connection& c) {
                 createCoreSchema(c);
                 db::createSyncSchema(c);
                 break;
-            case 1:
-                db::createSyncSchema(c);
-                break;
-            case 2:
-                db::migrateSyncFromVersion2(c);
-                break;
-            case kSchemaVersion:
-                return; // the other object was first
-            default:
-                refuse();
+            case 1: db::createSyncSchema(c); break;
+            case 2: db::migrateSyncFromVersion2(c); break;
+            case kSchemaVersion: return; // the other object was first
+            default: refuse();
             }
             c.execute(QStringLiteral("PRAGMA user_version=3"));
         });

@@ -156,7 +156,8 @@ public:
     // issued meanwhile from elsewhere wait until it has ended.
     template <class F>
     auto transaction(F action) -> QFuture<std::invoke_result_t<F, Connection&>> {
-        return run([action = std::move(action)](Connection& c) mutable { return c.transaction([&] { return action(c); }); });
+        return run(
+            [action = std::move(action)](Connection& c) mutable { return c.transaction([&] { return action(c); }); });
     }
 
     // A live list over an SQL query; owned by parent (or the caller).

@@ -34,16 +34,11 @@ QString slotText(ColumnType type, const QVariant& v) {
     if (v.isNull())
         return QStringLiteral("null");
     switch (type) {
-    case CT::Real:
-        return realText(v.toDouble());
-    case CT::Bool:
-        return boolText(v.toBool());
-    case CT::DateTime:
-        return dateTimeText(v.toDateTime());
-    case CT::Integer:
-        return QString::number(v.toLongLong());
-    case CT::Text:
-        break;
+    case CT::Real: return realText(v.toDouble());
+    case CT::Bool: return boolText(v.toBool());
+    case CT::DateTime: return dateTimeText(v.toDateTime());
+    case CT::Integer: return QString::number(v.toLongLong());
+    case CT::Text: break;
     }
     return v.toString();
 }
@@ -52,22 +47,18 @@ QVariant bindable(ColumnType type, const QVariant& v) {
     if (v.isNull())
         return {};
     switch (type) {
-    case CT::Bool:
-        return QVariant::fromValue<qint64>(v.toBool() ? 1 : 0);
-    case CT::DateTime:
-        return QVariant::fromValue<qint64>(v.toDateTime().toSecsSinceEpoch());
-    case CT::Integer:
-        return QVariant::fromValue<qint64>(v.toLongLong());
-    case CT::Real:
-        return v.toDouble();
-    case CT::Text:
-        return v.toString();
+    case CT::Bool: return QVariant::fromValue<qint64>(v.toBool() ? 1 : 0);
+    case CT::DateTime: return QVariant::fromValue<qint64>(v.toDateTime().toSecsSinceEpoch());
+    case CT::Integer: return QVariant::fromValue<qint64>(v.toLongLong());
+    case CT::Real: return v.toDouble();
+    case CT::Text: return v.toString();
     }
     return v;
 }
 
 const QVariant& required(const Row& row, const QString& prefix, const char* column) {
-    const QString name = prefix.isEmpty() ? QString::fromLatin1(column) : prefix + QLatin1Char('.') + QLatin1String(column);
+    const QString name =
+        prefix.isEmpty() ? QString::fromLatin1(column) : prefix + QLatin1Char('.') + QLatin1String(column);
     const QVariant& v = row.value(name);
     if (v.isNull())
         throw std::runtime_error(std::string("Null value in non-null column ") + column);
@@ -75,7 +66,8 @@ const QVariant& required(const Row& row, const QString& prefix, const char* colu
 }
 
 std::optional<QString> optionalString(const Row& row, const QString& prefix, const char* column) {
-    const QString name = prefix.isEmpty() ? QString::fromLatin1(column) : prefix + QLatin1Char('.') + QLatin1String(column);
+    const QString name =
+        prefix.isEmpty() ? QString::fromLatin1(column) : prefix + QLatin1Char('.') + QLatin1String(column);
     const QVariant& v = row.value(name);
     if (v.isNull())
         return std::nullopt;
@@ -151,7 +143,7 @@ int RowValues::indexOf(const char* field) const {
         if (qstrcmp(table_->columns[i].field, field) == 0)
             return int(i);
     throw base::ArgumentError(QStringLiteral("No field ") + QString::fromLatin1(field) + QStringLiteral(" in ") +
-                        QString::fromLatin1(table_->table));
+                              QString::fromLatin1(table_->table));
 }
 
 void RowValues::set(const char* field, QVariant value) { slots_[indexOf(field)] = std::move(value); }
@@ -198,15 +190,16 @@ void RowValues::check(bool insert) const {
                         QLatin1Char('\n');
     }
     if (!failures.isEmpty())
-        throw RecordCheckError(QStringLiteral("Sorry, ") + text() + QStringLiteral(" cannot be used for that because: \n") +
-                               failures);
+        throw RecordCheckError(QStringLiteral("Sorry, ") + text() +
+                               QStringLiteral(" cannot be used for that because: \n") + failures);
 }
 
 std::vector<std::pair<QString, QVariant>> RowValues::givenColumns() const {
     std::vector<std::pair<QString, QVariant>> out;
     for (std::size_t i = 0; i < slots_.size(); ++i)
         if (slots_[i])
-            out.emplace_back(QString::fromLatin1(table_->columns[i].column), bindable(table_->columns[i].type, *slots_[i]));
+            out.emplace_back(QString::fromLatin1(table_->columns[i].column),
+                             bindable(table_->columns[i].type, *slots_[i]));
     return out;
 }
 
@@ -243,8 +236,9 @@ qint64 updateValues(Connection& c, const RowValues& values, const QString& where
         args << value;
     }
     args << whereArgs;
-    return c.execute(QStringLiteral("UPDATE \"") + QString::fromLatin1(values.table().table) + QStringLiteral("\" SET ") +
-                         sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where,
+    return c.execute(QStringLiteral("UPDATE \"") + QString::fromLatin1(values.table().table) +
+                         QStringLiteral("\" SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
+                         where,
                      args);
 }
 
@@ -318,7 +312,8 @@ WorkerRecord WorkerRecord::fromRow(const Row& row, const QString& p) {
 }
 
 QString WorkerRecord::toString() const {
-    return QStringLiteral("Worker(id: %1, projectId: %2, fullName: %3, role: %4, phone: %5, dailyRate: %6, isActive: %7)")
+    return QStringLiteral(
+               "Worker(id: %1, projectId: %2, fullName: %3, role: %4, phone: %5, dailyRate: %6, isActive: %7)")
         .arg(QString::number(id), QString::number(projectId), fullName, role, optionalText(phone), realText(dailyRate),
              boolText(isActive));
 }
@@ -360,8 +355,9 @@ AttendanceRecord AttendanceRecord::fromRow(const Row& row, const QString& p) {
 }
 
 QString AttendanceRecord::toString() const {
-    return QStringLiteral("AttendanceLog(id: %1, projectId: %2, workerId: %3, workDate: %4, morning: %5, afternoon: %6, "
-                          "evening: %7, note: %8)")
+    return QStringLiteral(
+               "AttendanceLog(id: %1, projectId: %2, workerId: %3, workDate: %4, morning: %5, afternoon: %6, "
+               "evening: %7, note: %8)")
         .arg(QString::number(id), QString::number(projectId), QString::number(workerId), workDate, boolText(morning),
              boolText(afternoon), boolText(evening), optionalText(note));
 }

@@ -31,18 +31,18 @@ private:
 enum class ColumnType { Integer, Real, Text, Bool, DateTime };
 
 struct ColumnInfo {
-    const char* column;  // SQL name
-    const char* field;   // field and JSON name
+    const char* column; // SQL name
+    const char* field;  // field and JSON name
     ColumnType type;
     bool nullable;
     bool requiredOnInsert;
-    int minLength = -1;  // UTF-16 code units, untrimmed; -1: no bound
+    int minLength = -1; // UTF-16 code units, untrimmed; -1: no bound
     int maxLength = -1;
 };
 
 struct TableInfo {
     const char* table;
-    const char* companion;  // name of its partial-values text form
+    const char* companion; // name of its partial-values text form
     std::vector<ColumnInfo> columns;
 };
 
@@ -75,10 +75,10 @@ private:
     std::vector<std::optional<QVariant>> slots_;
 };
 
-#define DX_SLOT(setter, field)                                                                                        \
-    auto& setter(QVariant v) {                                                                                       \
-        set(field, std::move(v));                                                                                    \
-        return *this;                                                                                                \
+#define DX_SLOT(setter, field)                                                                                         \
+    auto& setter(QVariant v) {                                                                                         \
+        set(field, std::move(v));                                                                                      \
+        return *this;                                                                                                  \
     }
 
 struct SiteValues : RowValues {
@@ -181,7 +181,7 @@ struct MoneyItem {
     qint64 projectId = 0;
     qint64 workerId = 0;
     QString date;
-    QString type;  // "ADVANCE" or "BONUS"
+    QString type; // "ADVANCE" or "BONUS"
     double amount = 0;
     std::optional<QString> note;
 

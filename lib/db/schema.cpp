@@ -22,18 +22,17 @@ constexpr const char* kProjects =
     "CHECK (length(trim(name)) BETWEEN 1 AND 100), "
     "CHECK (morning_weight >= 0 AND afternoon_weight >= 0 AND evening_weight >= 0 AND evening_multiplier >= 0));";
 
-constexpr const char* kWorkers =
-    "CREATE TABLE IF NOT EXISTS \"workers\" ("
-    "\"id\" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
-    "\"project_id\" INTEGER NOT NULL REFERENCES projects (id) ON DELETE CASCADE, "
-    "\"full_name\" TEXT NOT NULL, "
-    "\"role\" TEXT NOT NULL DEFAULT 'Công nhân', "
-    "\"phone\" TEXT NULL, "
-    "\"daily_rate\" REAL NOT NULL, "
-    "\"is_active\" INTEGER NOT NULL DEFAULT 1 CHECK (\"is_active\" IN (0, 1)), "
-    "UNIQUE (\"id\", \"project_id\"), "
-    "CHECK (length(trim(full_name)) BETWEEN 1 AND 100), "
-    "CHECK (daily_rate >= 0));";
+constexpr const char* kWorkers = "CREATE TABLE IF NOT EXISTS \"workers\" ("
+                                 "\"id\" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
+                                 "\"project_id\" INTEGER NOT NULL REFERENCES projects (id) ON DELETE CASCADE, "
+                                 "\"full_name\" TEXT NOT NULL, "
+                                 "\"role\" TEXT NOT NULL DEFAULT 'Công nhân', "
+                                 "\"phone\" TEXT NULL, "
+                                 "\"daily_rate\" REAL NOT NULL, "
+                                 "\"is_active\" INTEGER NOT NULL DEFAULT 1 CHECK (\"is_active\" IN (0, 1)), "
+                                 "UNIQUE (\"id\", \"project_id\"), "
+                                 "CHECK (length(trim(full_name)) BETWEEN 1 AND 100), "
+                                 "CHECK (daily_rate >= 0));";
 
 constexpr const char* kAttendanceLogs =
     "CREATE TABLE IF NOT EXISTS \"attendance_logs\" ("
@@ -71,7 +70,8 @@ const std::array<SchemaItem, 7> kCoreSchema{{
     {SchemaItem::Kind::Index, "workers_project", "CREATE INDEX workers_project ON workers (project_id, is_active)"},
     {SchemaItem::Kind::Index, "attendance_period",
      "CREATE INDEX attendance_period ON attendance_logs (project_id, work_date)"},
-    {SchemaItem::Kind::Index, "adjustments_period", "CREATE INDEX adjustments_period ON adjustments (project_id, date)"},
+    {SchemaItem::Kind::Index, "adjustments_period",
+     "CREATE INDEX adjustments_period ON adjustments (project_id, date)"},
 }};
 
 } // namespace
@@ -92,6 +92,8 @@ void createSchemaItems(Connection& c, const SchemaItem* begin, const SchemaItem*
     }
 }
 
-void createCoreSchema(Connection& c) { createSchemaItems(c, kCoreSchema.data(), kCoreSchema.data() + kCoreSchema.size()); }
+void createCoreSchema(Connection& c) {
+    createSchemaItems(c, kCoreSchema.data(), kCoreSchema.data() + kCoreSchema.size());
+}
 
 } // namespace dx::db

@@ -21,12 +21,12 @@ namespace {
 // Statements above this count are not kept prepared; the cache holds the
 // statements the program itself repeats, not one-off texts.
 constexpr std::size_t kStatementCacheLimit = 256;
-}
+} // namespace
 
 std::unique_ptr<Connection> Connection::open(const QString& path, Mode mode) {
     sqlite3* db = nullptr;
-    const int flags = (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
-                      | SQLITE_OPEN_NOMUTEX;
+    const int flags = (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                      SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("cannot open");
@@ -63,7 +63,8 @@ sqlite3_stmt* Connection::prepare(const QString& sql) {
     }
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
-    const int rc = sqlite3_prepare_v3(db_, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    const int rc =
+        sqlite3_prepare_v3(db_, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (rc != SQLITE_OK)
         fail(rc);
     if (!stmt) // only white space or a comment
@@ -80,7 +81,8 @@ sqlite3_stmt* Connection::prepare(const QString& sql) {
 void Connection::bind(sqlite3_stmt* stmt, const QVariantList& args) {
     const int expected = sqlite3_bind_parameter_count(stmt);
     if (expected != args.size())
-        throw base::ArgumentError(QStringLiteral("Statement expects %1 arguments, got %2").arg(expected).arg(args.size()));
+        throw base::ArgumentError(
+            QStringLiteral("Statement expects %1 arguments, got %2").arg(expected).arg(args.size()));
     for (int i = 0; i < args.size(); ++i) {
         const QVariant& v = args.at(i);
         const int index = i + 1;
@@ -94,19 +96,14 @@ void Connection::bind(sqlite3_stmt* stmt, const QVariantList& args) {
             case QMetaType::UInt:
             case QMetaType::Long:
             case QMetaType::LongLong:
-            case QMetaType::Short:
-                rc = sqlite3_bind_int64(stmt, index, v.toLongLong());
-                break;
-            case QMetaType::ULongLong:
-                rc = sqlite3_bind_int64(stmt, index, qint64(v.toULongLong()));
-                break;
+            case QMetaType::Short: rc = sqlite3_bind_int64(stmt, index, v.toLongLong()); break;
+            case QMetaType::ULongLong: rc = sqlite3_bind_int64(stmt, index, qint64(v.toULongLong())); break;
             case QMetaType::Double:
-            case QMetaType::Float:
-                rc = sqlite3_bind_double(stmt, index, v.toDouble());
-                break;
+            case QMetaType::Float: rc = sqlite3_bind_double(stmt, index, v.toDouble()); break;
             case QMetaType::QByteArray: {
                 const QByteArray bytes = v.toByteArray();
-                rc = sqlite3_bind_blob64(stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+                rc =
+                    sqlite3_bind_blob64(stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
                 break;
             }
             default: {
@@ -160,22 +157,17 @@ Rows Connection::query(const QString& sql, const QVariantList& args) {
         values.reserve(n);
         for (int i = 0; i < n; ++i) {
             switch (sqlite3_column_type(stmt, i)) {
-            case SQLITE_INTEGER:
-                values.append(QVariant::fromValue<qint64>(sqlite3_column_int64(stmt, i)));
-                break;
-            case SQLITE_FLOAT:
-                values.append(sqlite3_column_double(stmt, i));
-                break;
+            case SQLITE_INTEGER: values.append(QVariant::fromValue<qint64>(sqlite3_column_int64(stmt, i))); break;
+            case SQLITE_FLOAT: values.append(sqlite3_column_double(stmt, i)); break;
             case SQLITE_TEXT:
                 values.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
                                                 sqlite3_column_bytes(stmt, i)));
                 break;
             case SQLITE_BLOB:
-                values.append(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)),
-                                         sqlite3_column_bytes(stmt, i)));
+                values.append(
+                    QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i)));
                 break;
-            default:
-                values.append(QVariant());
+            default: values.append(QVariant());
             }
         }
         rows.emplace_back(shared, std::move(values));

@@ -1,8 +1,8 @@
 #include "db/stores.h"
 
 #include "base/amount_parser.h"
-#include "base/formatting.h"
 #include "base/errors.h"
+#include "base/formatting.h"
 #include "db/write_rules.h"
 
 namespace dx::db {
@@ -16,7 +16,9 @@ QString trimmedOrNull(const std::optional<QString>& note) {
 }
 } // namespace
 
-std::vector<SiteRecord> SitesStore::all(Connection& c) { return recordsFrom<SiteRecord>(c.query(QString::fromLatin1(kListSql))); }
+std::vector<SiteRecord> SitesStore::all(Connection& c) {
+    return recordsFrom<SiteRecord>(c.query(QString::fromLatin1(kListSql)));
+}
 
 Watched<std::vector<SiteRecord>>* SitesStore::watchAll(QObject* parent) {
     return db_.watch<std::vector<SiteRecord>>({QStringLiteral("projects")}, &SitesStore::all, parent);
@@ -81,7 +83,8 @@ qint64 MoneyItemsStore::save(Connection& c, qint64 siteId, const MoneyItemInput&
 }
 
 QFuture<qint64> MoneyItemsStore::save(qint64 siteId, MoneyItemInput input, std::optional<qint64> itemId) {
-    return db_.run([siteId, input = std::move(input), itemId](Connection& c) { return save(c, siteId, input, itemId); });
+    return db_.run(
+        [siteId, input = std::move(input), itemId](Connection& c) { return save(c, siteId, input, itemId); });
 }
 
 QFuture<void> MoneyItemsStore::remove(qint64 siteId, qint64 itemId) {

@@ -26,8 +26,8 @@ QString uidExpression(const Kind& k, const QString& x) {
 }
 
 QString uidSubquery(const Kind& k, const QString& x) {
-    return QStringLiteral("(SELECT uid FROM dx_keys WHERE kind='") + kindText(k) + QStringLiteral("' AND local_id=") + x +
-           QStringLiteral(".id)");
+    return QStringLiteral("(SELECT uid FROM dx_keys WHERE kind='") + kindText(k) + QStringLiteral("' AND local_id=") +
+           x + QStringLiteral(".id)");
 }
 
 } // namespace
@@ -68,7 +68,8 @@ QString queueStatement(const Kind& k, const QString& alias) {
     return QStringLiteral("INSERT INTO dx_queue(uid,site_uid,phase) SELECT ") + uidSubquery(k, alias) +
            QStringLiteral(", (SELECT uid FROM dx_keys WHERE kind='p' AND local_id=") + site + QStringLiteral("),") +
            QString::number(phaseOf(position, deleted)) +
-           QStringLiteral(" WHERE EXISTS (SELECT 1 FROM dx_keys JOIN dx_scope USING(uid) WHERE kind='p' AND local_id=") +
+           QStringLiteral(
+               " WHERE EXISTS (SELECT 1 FROM dx_keys JOIN dx_scope USING(uid) WHERE kind='p' AND local_id=") +
            site +
            QStringLiteral(") AND EXISTS (SELECT 1 FROM dx_link WHERE applying=0) ON CONFLICT(uid) DO UPDATE SET "
                           "site_uid=excluded.site_uid,phase=excluded.phase;");
@@ -83,10 +84,11 @@ void installChangeCapture(db::Connection& c, bool backfill) {
                       QStringLiteral("',s.id,") + uidExpression(k, QStringLiteral("s")) + QStringLiteral(" FROM ") +
                       table + QStringLiteral(" s"));
 
-        const QString scope =
-            k.letter == 'p' ? QStringLiteral("INSERT INTO dx_scope(uid) SELECT ") + uidSubquery(k, QStringLiteral("NEW")) +
-                                  QStringLiteral(" WHERE EXISTS (SELECT 1 FROM dx_link WHERE include_new=1);")
-                            : QString();
+        const QString scope = k.letter == 'p'
+                                  ? QStringLiteral("INSERT INTO dx_scope(uid) SELECT ") +
+                                        uidSubquery(k, QStringLiteral("NEW")) +
+                                        QStringLiteral(" WHERE EXISTS (SELECT 1 FROM dx_link WHERE include_new=1);")
+                                  : QString();
         c.execute(QStringLiteral("CREATE TRIGGER dx_") + kind + QStringLiteral("_new AFTER INSERT ON ") + table +
                   QStringLiteral(" WHEN NOT EXISTS (SELECT 1 FROM dx_link WHERE applying=1) BEGIN INSERT INTO dx_keys "
                                  "VALUES ('") +
@@ -114,8 +116,9 @@ void installChangeCapture(db::Connection& c, bool backfill) {
 QString queueSeedingStatement(int position, bool withExtraCondition) {
     const Kind& k = kKinds.at(position);
     QString sql = QStringLiteral("INSERT OR IGNORE INTO dx_queue(uid,site_uid,phase)\nSELECT i.uid,p.uid,") +
-                  QString::number(position) + QStringLiteral(" FROM dx_scope s\nJOIN dx_keys p ON p.uid=s.uid AND "
-                                                             "p.kind='p'\nJOIN ") +
+                  QString::number(position) +
+                  QStringLiteral(" FROM dx_scope s\nJOIN dx_keys p ON p.uid=s.uid AND "
+                                 "p.kind='p'\nJOIN ") +
                   tableText(k) + QStringLiteral(" t ON t.") +
                   (k.letter == 'p' ? QStringLiteral("id") : QStringLiteral("project_id")) +
                   QStringLiteral("=p.local_id\nJOIN dx_keys i ON i.kind='") + kindText(k) +

@@ -18,7 +18,8 @@ struct Kind {
     char letter;
     const char* table;
 };
-inline constexpr std::array<Kind, 4> kKinds{{{'p', "projects"}, {'w', "workers"}, {'d', "attendance_logs"}, {'a', "adjustments"}}};
+inline constexpr std::array<Kind, 4> kKinds{
+    {{'p', "projects"}, {'w', "workers"}, {'d', "attendance_logs"}, {'a', "adjustments"}}};
 
 // Phase of a change: an insert or update takes the kind's position, a delete 7 minus it.
 constexpr int phaseOf(int kindPosition, bool deleted) { return deleted ? 7 - kindPosition : kindPosition; }

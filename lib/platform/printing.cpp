@@ -55,15 +55,16 @@ void printPages(QPrinter& printer, const PagedDrawing& document) {
 }
 
 QFuture<QImage> QtPrintService::renderPage(PagedDrawingPtr document, int pageIndex, double dpi) {
-    return QtConcurrent::run(&base::computationPool(), [document = std::move(document), pageIndex, dpi](QPromise<QImage>& promise) {
-        try {
-            if (!document)
-                throw std::runtime_error("No document");
-            promise.addResult(platform::renderPage(*document, pageIndex, dpi));
-        } catch (...) {
-            promise.setException(std::current_exception());
-        }
-    });
+    return QtConcurrent::run(&base::computationPool(),
+                             [document = std::move(document), pageIndex, dpi](QPromise<QImage>& promise) {
+                                 try {
+                                     if (!document)
+                                         throw std::runtime_error("No document");
+                                     promise.addResult(platform::renderPage(*document, pageIndex, dpi));
+                                 } catch (...) {
+                                     promise.setException(std::current_exception());
+                                 }
+                             });
 }
 
 QCoro::Task<> QtPrintService::print(PagedDrawingPtr document, QString jobName) {

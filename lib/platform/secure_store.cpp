@@ -15,18 +15,12 @@ SecureStoreError errorOf(const QKeychain::Job& job) { return SecureStoreError(in
 
 const char* stepOf(QKeychain::Error error) {
     switch (error) {
-    case QKeychain::AccessDeniedByUser:
-        return "the user refused access";
-    case QKeychain::AccessDenied:
-        return "the keychain is locked or refuses access";
-    case QKeychain::NoBackendAvailable:
-        return "no keychain is available";
-    case QKeychain::NotImplemented:
-        return "the keychain cannot do this";
-    case QKeychain::CouldNotDeleteEntry:
-        return "the entry could not be deleted";
-    default:
-        return "the keychain failed";
+    case QKeychain::AccessDeniedByUser: return "the user refused access";
+    case QKeychain::AccessDenied: return "the keychain is locked or refuses access";
+    case QKeychain::NoBackendAvailable: return "no keychain is available";
+    case QKeychain::NotImplemented: return "the keychain cannot do this";
+    case QKeychain::CouldNotDeleteEntry: return "the entry could not be deleted";
+    default: return "the keychain failed";
     }
 }
 

@@ -1,12 +1,12 @@
 #include "sync/background_task.h"
 
-#include "sync/phone_steps.h"
-#include "sync/parts_store.h"
-#include "sync/phone_connect.h"
-#include "sync/private_networks.h"
-#include "sync/sync_session.h"
 #include "db/database.h"
 #include "sync/log.h"
+#include "sync/parts_store.h"
+#include "sync/phone_connect.h"
+#include "sync/phone_steps.h"
+#include "sync/private_networks.h"
+#include "sync/sync_session.h"
 
 #include <QCoro/QCoroFuture>
 #include <QRegularExpression>
@@ -245,8 +245,7 @@ QCoro::Task<void> BackgroundSession::sendExchange(std::optional<QString> focus) 
 
 // ---- Task body ----
 
-BackgroundSyncTask::BackgroundSyncTask(BackgroundTaskEnvironment environment)
-    : environment_(std::move(environment)) {}
+BackgroundSyncTask::BackgroundSyncTask(BackgroundTaskEnvironment environment) : environment_(std::move(environment)) {}
 
 BackgroundSyncTask::~BackgroundSyncTask() = default;
 
@@ -278,7 +277,8 @@ QCoro::Task<void> BackgroundSyncTask::exchangeTask() {
     try {
         auto reading = database->run([](db::Connection& c) {
             const SyncStatus status = readStatus(c);
-            const auto rows = c.query(QStringLiteral("SELECT content FROM dx_buffer WHERE name=?"), {kForegroundRecord});
+            const auto rows =
+                c.query(QStringLiteral("SELECT content FROM dx_buffer WHERE name=?"), {kForegroundRecord});
             Json foreground = Json::object();
             if (!rows.empty())
                 foreground = parseJson(rows.front().at(0).toString().toUtf8());
@@ -302,8 +302,8 @@ QCoro::Task<void> BackgroundSyncTask::exchangeTask() {
                 if (!link || !status.pair || link->pair != *status.pair) {
                     outcome_ = QStringLiteral("no link record of this pair");
                 } else {
-                    session_ = std::make_unique<BackgroundSession>(makeHandler(*database, link->pair, {}, true), *link,
-                                                                   [] {}, environment_.connector);
+                    session_ = std::make_unique<BackgroundSession>(
+                        makeHandler(*database, link->pair, {}, true), *link, [] {}, environment_.connector);
                     try {
                         auto running = session_->run();
                         co_await running;

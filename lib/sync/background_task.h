@@ -7,13 +7,13 @@
 // Threads: everything runs on the thread of the scheduler's dispatcher (the
 // task's background worker, with an event loop); data steps run on the
 // worker of the task's Database object, each in one guarded transaction.
+#include "platform/background_work.h"
+#include "platform/network_interfaces.h"
+#include "platform/secure_store.h"
 #include "sync/guarded_transaction.h"
 #include "sync/link_record.h"
 #include "sync/sync_connection.h"
 #include "sync/sync_session.h"
-#include "platform/background_work.h"
-#include "platform/network_interfaces.h"
-#include "platform/secure_store.h"
 
 #include <QCoro/QCoroTask>
 

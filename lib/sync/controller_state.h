@@ -19,8 +19,7 @@ constexpr std::optional<ControllerState> nextState(ControllerState state, Contro
     if (state == S::Disposed)
         return std::nullopt;
     switch (event) {
-    case E::Dispose:
-        return S::Disposed;
+    case E::Dispose: return S::Disposed;
     case E::Start:
         if (state == S::Created)
             return S::Started;

@@ -56,8 +56,8 @@ SyncStatus openGuard(db::Connection& c, const ExchangeHandler& handler) {
             const Json record = parseJson(rows.front().at(0).toString().toUtf8());
             if (!record.is_object())
                 throw syncDataError();
-            if (auto pid = record.find("pid"); pid != record.end() && pid->is_number_integer() &&
-                                                 pid->get<qint64>() == handler.processId)
+            if (auto pid = record.find("pid");
+                pid != record.end() && pid->is_number_integer() && pid->get<qint64>() == handler.processId)
                 throw BusyError();
         }
     }

@@ -10,8 +10,8 @@
 // computer); the action runs on the database worker. The stop test is asked
 // on the handler's thread: the worker posts it there and waits for the
 // answer (at most kStopTestWaitMs; no answer counts as stop).
-#include "sync/sync_store.h"
 #include "db/database.h"
+#include "sync/sync_store.h"
 
 #include <QCoreApplication>
 #include <QObject>

@@ -74,8 +74,8 @@ void LanEndpoint::start() {
 
     const QString fingerprint = certificateFingerprint(identity_.certificate);
     if (!link_)
-        ticket_ = PairingTicket{network_.address, fingerprint, newRandomToken(),
-                                clock_().addSecs(kPairingTicketSeconds)};
+        ticket_ =
+            PairingTicket{network_.address, fingerprint, newRandomToken(), clock_().addSecs(kPairingTicketSeconds)};
 
     auto* responder = new DiscoveryResponder(fingerprint, clock_, this);
     if (responder->bind())

@@ -40,10 +40,10 @@ class LanEndpoint;
 
 // What the owner (the sync controller) gives every endpoint it makes.
 struct LanEndpointHooks {
-    std::function<void(const QString&)> message;  // sets the controller's message
-    std::function<void()> versionMismatch;        // shows the version-mismatch text
-    std::function<void()> statusChanged;          // clears the message, rereads the status
-    std::function<bool()> isBlocked;              // held or disposed
+    std::function<void(const QString&)> message; // sets the controller's message
+    std::function<void()> versionMismatch;       // shows the version-mismatch text
+    std::function<void()> statusChanged;         // clears the message, rereads the status
+    std::function<bool()> isBlocked;             // held or disposed
     // Pairing only: asks the user to accept a joining phone (the new record,
     // the announced number of sites).
     std::function<QCoro::Task<bool>(LinkRecord, qint64)> confirmJoin;

@@ -31,8 +31,8 @@ using Key = std::unique_ptr<EVP_PKEY, KeyFree>;
 QByteArray publicPoint(EVP_PKEY* key) {
     unsigned char point[256];
     size_t size = 0;
-    if (EVP_PKEY_get_octet_string_param(key, OSSL_PKEY_PARAM_PUB_KEY, point, sizeof point, &size) != 1 ||
-        size != 65 || point[0] != 0x04)
+    if (EVP_PKEY_get_octet_string_param(key, OSSL_PKEY_PARAM_PUB_KEY, point, sizeof point, &size) != 1 || size != 65 ||
+        point[0] != 0x04)
         fail("no uncompressed public point");
     return QByteArray(reinterpret_cast<const char*>(point), qsizetype(size));
 }
@@ -75,11 +75,11 @@ QByteArray subjectName() {
 // PKCS #10: version 0, the subject, the key, an empty attribute set; signed
 // with ecdsa-with-SHA256 without parameters.
 QByteArray certificationRequest(EVP_PKEY* key) {
-    const QByteArray publicKeyInfo = der::sequence(
-        {der::sequence({der::objectIdentifier(kEcPublicKey), der::objectIdentifier(kPrime256v1)}),
-         der::bitString(publicPoint(key))});
-    const QByteArray info = der::sequence(
-        {der::smallInteger(0), subjectName(), publicKeyInfo, der::tlv(0xa0, QByteArray())});
+    const QByteArray publicKeyInfo =
+        der::sequence({der::sequence({der::objectIdentifier(kEcPublicKey), der::objectIdentifier(kPrime256v1)}),
+                       der::bitString(publicPoint(key))});
+    const QByteArray info =
+        der::sequence({der::smallInteger(0), subjectName(), publicKeyInfo, der::tlv(0xa0, QByteArray())});
     return der::sequence(
         {info, der::sequence({der::objectIdentifier(kEcdsaWithSha256)}), der::bitString(sign(key, info))});
 }
@@ -101,8 +101,7 @@ QByteArray certificateFromRequest(const QByteArray& request, EVP_PKEY* key, qint
     const QByteArray& publicKeyInfo = info[2].encoded;
     const QByteArray signatureAlgorithm = der::sequence({algorithm[0].encoded, der::null()});
 
-    const QByteArray validity =
-        der::sequence({der::utcTime(notBefore), der::utcTime(notBefore + 3650 * kDay)});
+    const QByteArray validity = der::sequence({der::utcTime(notBefore), der::utcTime(notBefore + 3650 * kDay)});
     const QByteArray toBeSigned = der::sequence({der::explicitTag(0, der::smallInteger(2)), der::smallInteger(1),
                                                  signatureAlgorithm, subject, validity, subject, publicKeyInfo});
     return der::sequence({toBeSigned, signatureAlgorithm, der::bitString(sign(key, toBeSigned))});
@@ -142,9 +141,8 @@ LanIdentityParts buildLanIdentity(qint64 nowUnixSeconds) {
 }
 
 QFuture<LanIdentity> generateLanIdentity() {
-    return base::runComputation(
-        [] { return buildLanIdentity(QDateTime::currentSecsSinceEpoch()).identity; },
-        base::kInPlaceComputationLimit + 1);
+    return base::runComputation([] { return buildLanIdentity(QDateTime::currentSecsSinceEpoch()).identity; },
+                                base::kInPlaceComputationLimit + 1);
 }
 
 } // namespace dx::sync

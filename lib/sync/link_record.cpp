@@ -56,8 +56,7 @@ QString certificateFingerprint(const QString& certificatePem) {
     body.remove(QStringLiteral("-----END CERTIFICATE-----"));
     static const QRegularExpression whitespace(QStringLiteral("\\s"));
     body.remove(whitespace);
-    const auto decoded =
-        QByteArray::fromBase64Encoding(body.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(body.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty())
         throw syncDataError();
     return sha256Hex(decoded.decoded);
@@ -78,7 +77,7 @@ LinkRecord linkFromJoin(const QString& pair, const QString& token, const Network
                         const LanIdentity& identity) {
     if (!isToken(pair) || !isToken(token))
         throw syncDataError();
-    return LinkRecord{pair, token, network.address, certificateFingerprint(identity.certificate), network.adapter,
+    return LinkRecord{pair,    token, network.address, certificateFingerprint(identity.certificate), network.adapter,
                       identity};
 }
 

@@ -4,8 +4,8 @@
 // computer serves it, the fingerprint the phone pins, and the computer's own
 // TLS identity). Kept in memory by the sync controller and as one JSON text in
 // the platform's secure store. A record is never edited: a change makes a new one.
-#include "sync/sync_json.h"
 #include "platform/secure_store.h"
+#include "sync/sync_json.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -14,7 +14,8 @@ QString pairingPayload(const PairingTicket& ticket) {
 }
 
 QString confirmationCode(const LinkRecord& record) {
-    const QString digest = jsonDigest(Json::array({jsonText(record.pair), jsonText(record.token), jsonText(record.pin)}));
+    const QString digest =
+        jsonDigest(Json::array({jsonText(record.pair), jsonText(record.token), jsonText(record.pin)}));
     const quint64 number = digest.left(10).toULongLong(nullptr, 16);
     return QStringLiteral("%1").arg(number % 1000000, 6, 10, QLatin1Char('0'));
 }

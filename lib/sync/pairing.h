@@ -33,8 +33,8 @@ QString confirmationCode(const LinkRecord& record);
 // The modules of a QR code: byte mode, error correction M, the smallest
 // version that holds the text, the mask with the lowest penalty.
 struct QrModules {
-    int size = 0;                // modules per side
-    std::vector<bool> dark;      // row by row
+    int size = 0;           // modules per side
+    std::vector<bool> dark; // row by row
     bool at(int row, int column) const { return dark[size_t(row) * size_t(size) + size_t(column)]; }
 };
 QrModules encodeQr(const QByteArray& bytes);

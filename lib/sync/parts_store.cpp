@@ -1,15 +1,16 @@
 #include "sync/parts_store.h"
 
-#include "sync/sync_json.h"
 #include "db/database.h"
+#include "sync/sync_json.h"
 
 #include <QCoro/QCoroFuture>
 
 namespace dx::sync {
 
 std::vector<QString> loadParts(db::Connection& c, const QString& pair, const QString& transfer) {
-    c.execute(QStringLiteral("DELETE FROM dx_incoming WHERE transfer<>? AND EXISTS(SELECT 1 FROM dx_link WHERE pair=?)"),
-              {transfer, pair});
+    c.execute(
+        QStringLiteral("DELETE FROM dx_incoming WHERE transfer<>? AND EXISTS(SELECT 1 FROM dx_link WHERE pair=?)"),
+        {transfer, pair});
     const auto rows =
         c.query(QStringLiteral("SELECT part,content FROM dx_incoming WHERE transfer=? ORDER BY part"), {transfer});
     std::vector<QString> contents;
@@ -24,8 +25,9 @@ std::vector<QString> loadParts(db::Connection& c, const QString& pair, const QSt
 
 void storePart(db::Connection& c, const QString& pair, qint64 index, const QString& transfer, const QString& content) {
     const qint64 changed = c.execute(
-        QStringLiteral("INSERT OR REPLACE INTO dx_incoming(part,transfer,content) SELECT ?,?,? FROM dx_link WHERE pair=? AND "
-                       "enabled=1"),
+        QStringLiteral(
+            "INSERT OR REPLACE INTO dx_incoming(part,transfer,content) SELECT ?,?,? FROM dx_link WHERE pair=? AND "
+            "enabled=1"),
         {index, transfer, content, pair});
     if (changed != 1)
         throw syncDataError();
@@ -49,9 +51,8 @@ QCoro::Task<std::vector<QString>> PartsStore::load(QString transfer) {
 }
 
 QCoro::Task<void> PartsStore::store(qint64 index, QString transfer, QString content) {
-    auto storing = alive(database_).run([pair = pair_, index, transfer, content](db::Connection& c) {
-        storePart(c, pair, index, transfer, content);
-    });
+    auto storing = alive(database_).run(
+        [pair = pair_, index, transfer, content](db::Connection& c) { storePart(c, pair, index, transfer, content); });
     co_await storing;
 }
 

@@ -30,8 +30,8 @@ signals:
 
 // Waits until done() holds, the socket failed, or the deadline passed.
 // (Arguments by value: a coroutine outlives the caller's temporaries.)
-QCoro::Task<void> waitFor(QSslSocket* socket, SocketLatch* latch, QDeadlineTimer deadline,
-                          std::function<bool()> done, const bool* failed) {
+QCoro::Task<void> waitFor(QSslSocket* socket, SocketLatch* latch, QDeadlineTimer deadline, std::function<bool()> done,
+                          const bool* failed) {
     QPointer<QSslSocket> guard(socket);
     while (guard && !done() && !*failed && socket->state() != QAbstractSocket::UnconnectedState) {
         const qint64 left = deadline.remainingTime();
@@ -80,8 +80,8 @@ QCoro::Task<std::unique_ptr<SyncConnection>> connectToComputer(QString address, 
     raw->connectToHost(address, kSyncPort);
     {
         const QDeadlineTimer deadline(kClientConnectMs);
-        auto connecting = waitFor(raw, latch, deadline,
-                                  [raw] { return raw->state() == QAbstractSocket::ConnectedState; }, &failed);
+        auto connecting = waitFor(
+            raw, latch, deadline, [raw] { return raw->state() == QAbstractSocket::ConnectedState; }, &failed);
         co_await connecting;
     }
     if (raw->state() != QAbstractSocket::ConnectedState) {
@@ -94,7 +94,8 @@ QCoro::Task<std::unique_ptr<SyncConnection>> connectToComputer(QString address, 
     raw->startClientEncryption();
     {
         const QDeadlineTimer deadline(kClientHandshakeMs);
-        auto handshaking = waitFor(raw, latch, deadline, [raw] { return raw->isEncrypted(); }, &failed);
+        auto handshaking = waitFor(
+            raw, latch, deadline, [raw] { return raw->isEncrypted(); }, &failed);
         co_await handshaking;
     }
     if (!raw->isEncrypted()) {

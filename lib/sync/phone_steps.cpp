@@ -1,7 +1,7 @@
 #include "sync/phone_steps.h"
 
-#include "sync/sync_merge.h"
 #include "db/sync_schema.h"
+#include "sync/sync_merge.h"
 
 #include <unordered_set>
 
@@ -57,7 +57,8 @@ Json buildRequest(db::Connection& c, const SyncStatus& status, const std::option
         if (!held.count(site.uid))
             sites.push_back(site.uid);
     const bool focused = focus && std::find(sites.begin(), sites.end(), *focus) != sites.end();
-    ExportResult result = focused ? exportChanges(c, {*focus}, std::nullopt) : exportChanges(c, sites, kRowsPerExchange);
+    ExportResult result =
+        focused ? exportChanges(c, {*focus}, std::nullopt) : exportChanges(c, sites, kRowsPerExchange);
     std::vector<QString> remaining = result.deferredSites;
     if (focused)
         for (const auto& site : sites)

@@ -2,8 +2,8 @@
 // The private networks this machine is on: every IPv4 address that passes the
 // private-address rule, with the adapter that carries it, in the order the
 // system lists them. The computer offers and serves sync only on these.
-#include "sync/link_record.h"
 #include "platform/network_interfaces.h"
+#include "sync/link_record.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

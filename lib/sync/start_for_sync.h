@@ -3,9 +3,9 @@
 // private network that the Link record names, moves it when the adapter's
 // address changed, and turns every failure into the message to show.
 // Runs on the UI thread.
+#include "platform/network_interfaces.h"
 #include "sync/lan_endpoint.h"
 #include "sync/link_record.h"
-#include "platform/network_interfaces.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

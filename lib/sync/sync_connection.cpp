@@ -3,8 +3,8 @@
 #include "base/run_computation.h"
 #include "sync/log.h"
 
-#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroFuture>
+#include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>
 
 #include <algorithm>
@@ -15,7 +15,7 @@ namespace {
 // The weight that sends work to the background runner.
 constexpr qint64 kBackground = base::kInPlaceComputationLimit + 1;
 constexpr qint64 kSocketReadBuffer = 256 * 1024;
-}
+} // namespace
 
 QString describeFailure(std::exception_ptr failure) {
     try {
@@ -224,7 +224,8 @@ QCoro::Task<void> SyncConnection::close() {
         auto flushing = flush(2);
         co_await flushing;
     } catch (...) {
-        qCInfo(lcSync, "closing: the last bytes not sent (%s)", qUtf8Printable(describeFailure(std::current_exception())));
+        qCInfo(lcSync, "closing: the last bytes not sent (%s)",
+               qUtf8Printable(describeFailure(std::current_exception())));
     }
     if (!self)
         co_return;

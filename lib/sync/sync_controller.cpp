@@ -1,6 +1,6 @@
 #include "sync/sync_controller.h"
-#include "sync/log.h"
 #include "db/sync_schema.h"
+#include "sync/log.h"
 #include "sync/sync_session.h"
 
 #include "base/errors.h"
@@ -78,9 +78,8 @@ SyncController::SyncController(db::Database& database, QObject* parent)
 
 SyncController::SyncController(db::Database& database, SyncControllerServices services, QObject* parent)
     : QObject(parent), database_(database), services_(withDefaults(database, std::move(services))),
-      changeTimer_(services_.makeTimer()), retryTimer_(services_.makeTimer()),
-      pairingTimer_(services_.makeTimer()), confirmationTimer_(services_.makeTimer()),
-      linkStart_(std::make_unique<LinkStart>(linkStartServices())) {}
+      changeTimer_(services_.makeTimer()), retryTimer_(services_.makeTimer()), pairingTimer_(services_.makeTimer()),
+      confirmationTimer_(services_.makeTimer()), linkStart_(std::make_unique<LinkStart>(linkStartServices())) {}
 
 LinkStartServices SyncController::linkStartServices() {
     LinkStartServices services;

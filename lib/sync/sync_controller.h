@@ -21,15 +21,15 @@
 // The controller's own state (created, started, busy, disposed) moves only
 // through nextState (controller_state.h); the link start keeps the record,
 // the endpoint and its "starting" mark, and hands back each start's outcome.
+#include "db/database.h"
+#include "platform/network_interfaces.h"
+#include "platform/secure_store.h"
 #include "sync/controller_state.h"
 #include "sync/lan_endpoint.h"
 #include "sync/link_record.h"
 #include "sync/start_for_sync.h"
 #include "sync/sync_session.h"
 #include "sync/sync_store.h"
-#include "db/database.h"
-#include "platform/network_interfaces.h"
-#include "platform/secure_store.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>

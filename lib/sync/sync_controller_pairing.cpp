@@ -1,11 +1,11 @@
 // The sync controller's pairing: the code, the question to the user, storing
 // the pairing, and unpairing.
-#include "sync/sync_controller.h"
-#include "sync/log.h"
-#include "sync/lan_identity.h"
+#include "base/errors.h"
 #include "db/backup.h"
 #include "db/sync_schema.h"
-#include "base/errors.h"
+#include "sync/lan_identity.h"
+#include "sync/log.h"
+#include "sync/sync_controller.h"
 
 #include <qcoro/qcorofuture.h>
 
@@ -148,8 +148,9 @@ QCoro::Task<void> SyncController::storePairing(LinkRecord record, QSet<qint64> s
                 c.execute(QStringLiteral("INSERT INTO dx_link(singleton,pair,include_new) VALUES(1,?,?)"),
                           {pair, includeNew ? 1 : 0});
                 for (const qint64 site : sites)
-                    c.execute(QStringLiteral("INSERT INTO dx_scope SELECT uid FROM dx_keys WHERE kind='p' AND local_id=?"),
-                              {site});
+                    c.execute(
+                        QStringLiteral("INSERT INTO dx_scope SELECT uid FROM dx_keys WHERE kind='p' AND local_id=?"),
+                        {site});
                 db::seedQueue(c, false);
             });
             co_await writing;
@@ -161,7 +162,8 @@ QCoro::Task<void> SyncController::storePairing(LinkRecord record, QSet<qint64> s
                 auto deleting = deleteLink(*store);
                 co_await deleting;
             } catch (...) {
-                base::logFailure(lcSync(), std::current_exception(), "link not removed after the pairing failed to store");
+                base::logFailure(lcSync(), std::current_exception(),
+                                 "link not removed after the pairing failed to store");
             }
             std::rethrow_exception(writeFailure);
         }
@@ -199,8 +201,8 @@ QCoro::Task<void> SyncController::unpair() {
     try {
         stopLink();
         auto clearing = database_.transaction([](db::Connection& c) {
-            for (const char* table : {"dx_link", "dx_scope", "dx_queue", "dx_buffer", "dx_base", "dx_receipt_chunks",
-                                      "dx_incoming"})
+            for (const char* table :
+                 {"dx_link", "dx_scope", "dx_queue", "dx_buffer", "dx_base", "dx_receipt_chunks", "dx_incoming"})
                 c.execute(QStringLiteral("DELETE FROM ") + QLatin1String(table));
         });
         co_await clearing;

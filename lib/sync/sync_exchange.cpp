@@ -1,9 +1,9 @@
 #include "sync/sync_exchange.h"
 
 #include "base/formatting.h"
-#include "sync/sync_merge.h"
-#include "db/sync_schema.h"
 #include "db/sqlite.h"
+#include "db/sync_schema.h"
+#include "sync/sync_merge.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -38,7 +38,9 @@ Json uidArray(const std::vector<std::string>& uids) {
     return out;
 }
 
-Json focusReply(qint64 revision, const QString& site) { return Json{{"revision", revision}, {"focus", site.toStdString()}}; }
+Json focusReply(qint64 revision, const QString& site) {
+    return Json{{"revision", revision}, {"focus", site.toStdString()}};
+}
 
 } // namespace
 
@@ -264,7 +266,8 @@ void addWrites(Batch& batch, const db::Kind& kind, const RowMap& patch, LocalIds
 
 // The statements that delete the patch's removed records of one kind.
 void addDeletes(Batch& batch, const db::Kind& kind, const RowMap& patch, const LocalIds& ids) {
-    const QString remove = QStringLiteral("DELETE FROM ") + QString::fromLatin1(kind.table) + QStringLiteral(" WHERE id=?");
+    const QString remove =
+        QStringLiteral("DELETE FROM ") + QString::fromLatin1(kind.table) + QStringLiteral(" WHERE id=?");
     patch.forEach([&](const std::string& uid, const Json& row) {
         if (!isKind(uid, kind) || !row.is_null())
             return;
@@ -487,8 +490,8 @@ SiteMatch matchSites(const ExchangeRequest& request, const std::vector<QueuedSit
 
 // The own changes of the local sites that are not matched, within what
 // remains of the step's row limit; none while the phone has sites remaining.
-ExportResult exportOtherSites(db::Connection& c, const ExchangeRequest& request,
-                              const std::vector<QueuedSite>& local, const SiteMatch& match, const RowMap& ownRows) {
+ExportResult exportOtherSites(db::Connection& c, const ExchangeRequest& request, const std::vector<QueuedSite>& local,
+                              const SiteMatch& match, const RowMap& ownRows) {
     std::vector<QString> others;
     for (const auto& site : local)
         if (!listed(match.matched, site.uid))
@@ -571,8 +574,7 @@ Json fullReply(qint64 revision, const Outcome& outcome, const MergeResult& merge
 // the reply kept until the phone acknowledges it (or the success, when
 // nothing changed).
 void storeOutcome(db::Connection& c, qint64 revision, const Outcome& outcome, const MergeResult& merge,
-                  const Json& mergedChoices, const Json& reply, const SyncStatus& status,
-                  const StepContext& context) {
+                  const Json& mergedChoices, const Json& reply, const SyncStatus& status, const StepContext& context) {
     applyPatch(c, merge.localPatch);
     storeConflicts(c, outcome.conflicts, mergedChoices, outcome.more);
     if (outcome.changes) {
@@ -603,8 +605,8 @@ Json exchange(db::Connection& c, const Json& message, const SyncStatus& status, 
     const SiteMatch match = matchSites(request, local);
     if (match.focus)
         return focusReply(revision, *match.focus);
-    ExportResult own = exportChanges(c, match.matched,
-                                     request.sites.size() < 2 ? std::nullopt : std::optional<int>(kRowsPerExchange));
+    ExportResult own =
+        exportChanges(c, match.matched, request.sites.size() < 2 ? std::nullopt : std::optional<int>(kRowsPerExchange));
     if (!own.deferredSites.empty())
         return focusReply(revision, *match.firstMatched);
     emptyPartsStore(c, context.pair);

@@ -112,14 +112,9 @@ Json decodePayload(QByteArrayView payload, bool ready, qint64 limit) {
             throw syncDataError();
         const auto body = payload.sliced(1);
         switch (payload.front()) {
-        case 0:
-            message = parseJson(body);
-            break;
-        case 1:
-            message = parseJson(gunzip(body, limit));
-            break;
-        default:
-            throw syncDataError();
+        case 0: message = parseJson(body); break;
+        case 1: message = parseJson(gunzip(body, limit)); break;
+        default: throw syncDataError();
         }
     }
     if (!message.is_object())

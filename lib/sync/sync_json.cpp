@@ -10,9 +10,7 @@ namespace dx::sync {
 
 base::FormatError syncDataError() { return base::FormatError(kSyncDataErrorText); }
 
-std::string serialise(const Json& value) {
-    return value.dump(-1, ' ', false, Json::error_handler_t::strict);
-}
+std::string serialise(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::strict); }
 
 bool isStrictUtf8(QByteArrayView bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());

@@ -21,8 +21,7 @@ namespace dx::sync {
 using Json = nlohmann::ordered_json;
 
 // The one text for broken or unexpected sync data.
-inline const QString kSyncDataErrorText =
-    QStringLiteral("Dữ liệu đồng bộ không khớp. Hai máy vẫn giữ dữ liệu riêng.");
+inline const QString kSyncDataErrorText = QStringLiteral("Dữ liệu đồng bộ không khớp. Hai máy vẫn giữ dữ liệu riêng.");
 
 // A format error with the sync data text.
 base::FormatError syncDataError();

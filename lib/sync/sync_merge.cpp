@@ -426,10 +426,14 @@ public:
     RowMap takeWholeSite() {
         const Json idParts =
             Json::array({"cascade", canonicalText(base_), canonicalText(phone_), canonicalText(computer_)});
-        ConflictItem item{jsonDigest(idParts), siteName_ + QStringLiteral(" • Xóa và sửa cùng lúc"),
-                          QStringLiteral("Có dữ liệu mới liên quan đến người hoặc công trình đã xóa. Chọn toàn bộ phiên "
-                                         "bản công trình để giữ cả lịch sử liên quan."),
-                          describeSite(phone_, site_), describeSite(computer_, site_), false};
+        ConflictItem item{
+            jsonDigest(idParts),
+            siteName_ + QStringLiteral(" • Xóa và sửa cùng lúc"),
+            QStringLiteral("Có dữ liệu mới liên quan đến người hoặc công trình đã xóa. Chọn toàn bộ phiên "
+                           "bản công trình để giữ cả lịch sử liên quan."),
+            describeSite(phone_, site_),
+            describeSite(computer_, site_),
+            false};
         const QString choice = choiceFor(choices_, item.id);
         if (!choiceIsMade(choice))
             conflicts_.push_back(item);
@@ -597,7 +601,9 @@ Detection detectConflicts(const RowMap& base, const RowMap& phone, const RowMap&
                 all.push_back(site);
 
     Detection out;
-    auto addRows = [&](const RowMap& rows) { rows.forEach([&](const std::string& k, const Json& v) { out.merged.set(k, v); }); };
+    auto addRows = [&](const RowMap& rows) {
+        rows.forEach([&](const std::string& k, const Json& v) { out.merged.set(k, v); });
+    };
     std::unordered_set<std::string> paired;
     std::vector<std::string> newComputer;
     for (const auto& site : cs.order)
@@ -612,12 +618,15 @@ Detection detectConflicts(const RowMap& base, const RowMap& phone, const RowMap&
                 continue;
             paired.insert(site);
             paired.insert(other);
-            const Json idParts =
-                Json::array({"sites", canonicalText(ps.of(site)), canonicalText(cs.of(other))});
-            ConflictItem item{jsonDigest(idParts), QStringLiteral("Hai công trình cùng tên • ") + name,
-                              QStringLiteral("Nếu là hai bản sao, chọn bản muốn dùng chung. Chỉ bản đã chọn sẽ còn trên "
-                                             "cả hai máy. Chọn giữ cả hai nếu là hai công trình riêng."),
-                              describeSite(ps.of(site), site), describeSite(cs.of(other), other), true};
+            const Json idParts = Json::array({"sites", canonicalText(ps.of(site)), canonicalText(cs.of(other))});
+            ConflictItem item{
+                jsonDigest(idParts),
+                QStringLiteral("Hai công trình cùng tên • ") + name,
+                QStringLiteral("Nếu là hai bản sao, chọn bản muốn dùng chung. Chỉ bản đã chọn sẽ còn trên "
+                               "cả hai máy. Chọn giữ cả hai nếu là hai công trình riêng."),
+                describeSite(ps.of(site), site),
+                describeSite(cs.of(other), other),
+                true};
             const QString choice = choiceFor(choices, item.id);
             if (choice == QLatin1String("phone")) {
                 addRows(ps.of(site));

@@ -20,10 +20,10 @@ struct MergeResult {
     std::vector<std::string> settled; // local changes whose sites merged without conflict
     RowMap agreed;                    // old base -> new agreed base
     std::vector<ConflictItem> conflicts;
-    std::vector<std::string> held;    // sites kept out because of open conflicts
-    RowMap localPatch;                // brings this machine's records to the merged state
-    RowMap phonePatch;                // brings the phone's records to the merged state
-    RowMap received;                  // the phone's changes of the sites not held
+    std::vector<std::string> held; // sites kept out because of open conflicts
+    RowMap localPatch;             // brings this machine's records to the merged state
+    RowMap phonePatch;             // brings the phone's records to the merged state
+    RowMap received;               // the phone's changes of the sites not held
 };
 
 struct Detection {

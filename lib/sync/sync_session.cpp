@@ -1,9 +1,9 @@
 #include "sync/sync_session.h"
 
-#include "base/run_computation.h"
-#include "sync/sync_exchange.h"
 #include "base/errors.h"
+#include "base/run_computation.h"
 #include "sync/log.h"
+#include "sync/sync_exchange.h"
 
 #include <QCoro/QCoroFuture>
 #include <QRegularExpression>
@@ -96,8 +96,8 @@ QCoro::Task<Json> receive(SyncConnection& connection, int timeoutSeconds) {
     if (qint64(texts.size()) > count)
         throw syncDataError();
     const auto stored = [&](qint64 index) {
-        alive(self).send(Json{{"op", "stored"}, {"transfer", transfer.toStdString()}, {"revision", revision},
-                              {"chunkIndex", index}});
+        alive(self).send(Json{
+            {"op", "stored"}, {"transfer", transfer.toStdString()}, {"revision", revision}, {"chunkIndex", index}});
     };
     stored(qint64(texts.size()) - 1);
     qint64 total = 0;
@@ -108,7 +108,8 @@ QCoro::Task<Json> receive(SyncConnection& connection, int timeoutSeconds) {
         auto next = alive(self).nextMessage(timeoutSeconds);
         Json part = co_await next;
         const qint64 index = qint64(texts.size());
-        if (opOf(part) != "part" || textMember(part, "transfer") != transfer || integerMember(part, "chunkIndex") != index)
+        if (opOf(part) != "part" || textMember(part, "transfer") != transfer ||
+            integerMember(part, "chunkIndex") != index)
             throw syncDataError();
         auto body = part.find("body");
         if (body == part.end() || !body->is_object())
@@ -160,8 +161,8 @@ QCoro::Task<void> sendPages(QPointer<SyncConnection> self, std::string kind, Jso
         },
         kBackground);
     const QString transfer = co_await naming;
-    auto starting = alive(self).sendBody(Json{{"op", "start"}, {"kind", kind}, {"body", pages.front()}, {"count", n},
-                                              {"transfer", transfer.toStdString()}});
+    auto starting = alive(self).sendBody(Json{
+        {"op", "start"}, {"kind", kind}, {"body", pages.front()}, {"count", n}, {"transfer", transfer.toStdString()}});
     co_await starting;
     qint64 lastSent = -1;
     for (;;) {
@@ -170,7 +171,8 @@ QCoro::Task<void> sendPages(QPointer<SyncConnection> self, std::string kind, Jso
         const std::string op = opOf(answer);
         if (op == "wake")
             continue;
-        if (op != "stored" || textMember(answer, "transfer") != transfer || integerMember(answer, "revision") != revision)
+        if (op != "stored" || textMember(answer, "transfer") != transfer ||
+            integerMember(answer, "revision") != revision)
             throw syncDataError();
         const qint64 chunkIndex = integerMember(answer, "chunkIndex");
         const qint64 k = chunkIndex + 1;
@@ -281,10 +283,10 @@ QCoro::Task<void> handle(const ExchangeHandler& handler, QPointer<LanEndpoint> e
         auto body = message.find("body");
         if (body == message.end() || !body->is_object())
             throw syncDataError();
-        auto exchanging = guardedTransaction(handler, [request = std::move(*body), context](db::Connection& c,
-                                                                                          const SyncStatus& status) {
-            return exchange(c, request, status, context);
-        });
+        auto exchanging = guardedTransaction(
+            handler, [request = std::move(*body), context](db::Connection& c, const SyncStatus& status) {
+                return exchange(c, request, status, context);
+            });
         Json reply = co_await exchanging;
         if (endpoint)
             endpoint->setInBatch(self, reply.value("more", false) == true || reply.contains("focus"));
@@ -293,10 +295,10 @@ QCoro::Task<void> handle(const ExchangeHandler& handler, QPointer<LanEndpoint> e
     } else if (op == "ack") {
         const Json revision = integerMember(message, "revision");
         const Json chunkIndex = integerMember(message, "chunkIndex");
-        auto acknowledging = guardedTransaction(handler, [revision, chunkIndex, context](db::Connection& c,
-                                                                                         const SyncStatus& status) {
-            acknowledge(c, revision, chunkIndex, status, context);
-        });
+        auto acknowledging =
+            guardedTransaction(handler, [revision, chunkIndex, context](db::Connection& c, const SyncStatus& status) {
+                acknowledge(c, revision, chunkIndex, status, context);
+            });
         co_await acknowledging;
         alive(self).send(Json{{"op", "done"}});
     } else if (op == "wake") {
@@ -340,9 +342,12 @@ QCoro::Task<void> serve(QPointer<db::Database> database, LanEndpoint& endpointRe
     alive(self).send(hello("ready"));
     self->setReady();
     self->attachPartsStore(std::make_shared<PartsStore>(*database, pair));
-    const ExchangeHandler handler = makeHandler(*database, pair, [endpoint] {
-        return !endpoint || endpoint->closed() || (endpoint->hooks().isBlocked && endpoint->hooks().isBlocked());
-    }, false);
+    const ExchangeHandler handler = makeHandler(
+        *database, pair,
+        [endpoint] {
+            return !endpoint || endpoint->closed() || (endpoint->hooks().isBlocked && endpoint->hooks().isBlocked());
+        },
+        false);
     endpoint->addSession(self);
     statusChanged(endpoint);
 

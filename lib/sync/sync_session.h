@@ -12,8 +12,8 @@
 #include "sync/guarded_transaction.h"
 #include "sync/lan_endpoint.h"
 #include "sync/parts_store.h"
-#include "sync/sync_exchange.h"
 #include "sync/sync_connection.h"
+#include "sync/sync_exchange.h"
 
 #include <QCoro/QCoroTask>
 

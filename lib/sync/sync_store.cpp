@@ -1,8 +1,8 @@
 #include "sync/sync_store.h"
 
-#include "db/sync_schema.h"
 #include "base/errors.h"
 #include "db/sqlite.h"
+#include "db/sync_schema.h"
 
 #include <unordered_set>
 
@@ -82,8 +82,9 @@ namespace {
 // The queue is read per site in pages of at most this many rows.
 constexpr int kQueuePageRows = 500;
 
-const std::vector<std::string> kSiteColumns{"name",           "location",           "morning_weight", "afternoon_weight",
-                                            "evening_weight", "evening_multiplier", "status",         "created_at"};
+const std::vector<std::string> kSiteColumns{
+    "name",           "location",           "morning_weight", "afternoon_weight",
+    "evening_weight", "evening_multiplier", "status",         "created_at"};
 const std::vector<std::string> kWorkerColumns{"project_id", "full_name", "role", "phone", "daily_rate", "is_active"};
 const std::vector<std::string> kDayColumns{"project_id", "worker_id", "work_date", "morning",
                                            "afternoon",  "evening",   "note"};
@@ -109,7 +110,6 @@ void inGroups(const std::vector<std::string>& uids, F&& f) {
         f(args);
     }
 }
-
 
 // The Change row of a result row of the current-records statement.
 QString currentRowsSelect(char kind, const QString& source, const QString& condition) {
@@ -206,14 +206,10 @@ Json toJsonValue(const QVariant& value) {
         return nullptr;
     switch (value.typeId()) {
     case QMetaType::LongLong:
-    case QMetaType::Int:
-        return value.toLongLong();
-    case QMetaType::Double:
-        return value.toDouble();
-    case QMetaType::QString:
-        return value.toString().toStdString();
-    default:
-        throw syncDataError();
+    case QMetaType::Int: return value.toLongLong();
+    case QMetaType::Double: return value.toDouble();
+    case QMetaType::QString: return value.toString().toStdString();
+    default: throw syncDataError();
     }
 }
 
@@ -293,8 +289,8 @@ RowMap siteRows(db::Connection& c, char kind, const QString& siteUid) {
     const QString source = QStringLiteral("dx_scope scope CROSS JOIN dx_keys p ON p.uid=scope.uid CROSS JOIN ") +
                            kindTable(kind) + QStringLiteral(" t ON t.") +
                            (kind == kSiteKind.letter ? QStringLiteral("id") : QStringLiteral("project_id")) +
-                           QStringLiteral("=p.local_id CROSS JOIN dx_keys ids ON ids.kind='") + QChar::fromLatin1(kind) +
-                           QStringLiteral("' AND ids.local_id=t.id");
+                           QStringLiteral("=p.local_id CROSS JOIN dx_keys ids ON ids.kind='") +
+                           QChar::fromLatin1(kind) + QStringLiteral("' AND ids.local_id=t.id");
     RowMap out;
     readChangeRows(c, kind, currentRowsSelect(kind, source, QStringLiteral("scope.uid=?")), {siteUid}, out);
     return out;
@@ -319,9 +315,9 @@ RowMap baseRowsOfSite(db::Connection& c, const QString& siteUid) {
 RowMap baseRows(db::Connection& c, const std::vector<std::string>& uids) {
     RowMap out;
     inGroups(uids, [&](const QVariantList& args) {
-        const RowMap part = decodeBaseRows(c.query(
-            QStringLiteral("SELECT uid,payload FROM dx_base WHERE uid IN (") + placeholders(size_t(args.size())) + ')',
-            args));
+        const RowMap part = decodeBaseRows(c.query(QStringLiteral("SELECT uid,payload FROM dx_base WHERE uid IN (") +
+                                                       placeholders(size_t(args.size())) + ')',
+                                                   args));
         part.forEach([&](const std::string& k, const Json& v) { out.set(k, v); });
     });
     return out;
@@ -425,7 +421,8 @@ ExportResult exportChanges(db::Connection& c, const std::vector<QString>& sites,
 
 void dropQueued(db::Connection& c, const std::vector<std::string>& uids) {
     inGroups(uids, [&](const QVariantList& args) {
-        c.execute(QStringLiteral("DELETE FROM dx_queue WHERE uid IN (") + placeholders(size_t(args.size())) + ')', args);
+        c.execute(QStringLiteral("DELETE FROM dx_queue WHERE uid IN (") + placeholders(size_t(args.size())) + ')',
+                  args);
     });
 }
 

@@ -8,9 +8,9 @@
 // store keeps no state between calls; the status is read fresh every time.
 // The JSON work of a step is done on that same worker thread, never on the
 // UI thread.
+#include "db/sync_schema.h"
 #include "sync/row_map.h"
 #include "sync/sync_json.h"
-#include "db/sync_schema.h"
 
 #include <QStringList>
 #include <QVariantList>

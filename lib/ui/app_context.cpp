@@ -22,9 +22,9 @@ AppContext::AppContext(Overrides overrides, QObject* parent)
                                          : std::make_shared<platform::QtFileDialogs>()),
       share_(overrides.share ? std::move(overrides.share) : std::make_shared<platform::UnavailableShareService>()),
       printing_(overrides.printing ? std::move(overrides.printing) : std::make_shared<platform::QtPrintService>()),
-      initialSiteId_(overrides.initialSiteId),
-      databasePath_(std::move(overrides.databasePath)),
-      clock_(overrides.clock ? std::move(overrides.clock) : attendance::TodayProvider::Clock(&QDateTime::currentDateTime)),
+      initialSiteId_(overrides.initialSiteId), databasePath_(std::move(overrides.databasePath)),
+      clock_(overrides.clock ? std::move(overrides.clock)
+                             : attendance::TodayProvider::Clock(&QDateTime::currentDateTime)),
       syncServices_(std::move(overrides.syncServices)) {
     // One network list for the controller and the screens that offer a network.
     if (!syncServices_.networkInterfaces)

@@ -3,16 +3,16 @@
 // Lives on the UI thread from start to the end of the application. Shared
 // values are built on first read; family values (by key) are cached while
 // someone holds them and dropped when the last holder lets go.
-#include "ui/messages.h"
-#include "ui/sites_state.h"
-#include "domain/attendance/attendance.h"
-#include "domain/attendance/today.h"
-#include "sync/sync_controller.h"
 #include "db/database.h"
 #include "db/stores.h"
+#include "domain/attendance/attendance.h"
+#include "domain/attendance/today.h"
 #include "platform/file_dialogs.h"
 #include "platform/preferences.h"
 #include "platform/printing.h"
+#include "sync/sync_controller.h"
+#include "ui/messages.h"
+#include "ui/sites_state.h"
 
 #include <QObject>
 #include <QQmlEngine>

@@ -27,8 +27,8 @@ bool ButtonKeys::eventFilter(QObject* watched, QEvent* event) {
     // unused travels on to its parents, and a button among them must not
     // take it.
     auto* item = qobject_cast<QQuickItem*>(watched);
-    if (!item || !item->inherits("QQuickAbstractButton") || !item->window()
-        || item->window()->activeFocusItem() != item)
+    if (!item || !item->inherits("QQuickAbstractButton") || !item->window() ||
+        item->window()->activeFocusItem() != item)
         return false;
     QKeyEvent space(key->type(), Qt::Key_Space, Qt::NoModifier, key->nativeScanCode(), key->nativeVirtualKey(),
                     key->nativeModifiers(), QStringLiteral(" "), key->isAutoRepeat(), key->count());

@@ -17,8 +17,7 @@ QString firstGrapheme(const QString& word) {
 
 QString initialsOf(const QString& fullName) {
     // Unicode white space, as trimmed() also uses, not only ASCII.
-    static const QRegularExpression spaces(QStringLiteral("\\s+"),
-                                           QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression spaces(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
     const QStringList parts = fullName.trimmed().split(spaces, Qt::SkipEmptyParts);
     if (parts.isEmpty())
         return {};

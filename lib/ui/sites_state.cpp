@@ -4,7 +4,8 @@
 
 namespace dx::ui {
 
-std::optional<db::SiteRecord> currentSiteRule(const std::vector<db::SiteRecord>& sites, std::optional<qint64> selected) {
+std::optional<db::SiteRecord> currentSiteRule(const std::vector<db::SiteRecord>& sites,
+                                              std::optional<qint64> selected) {
     if (selected) {
         for (const auto& s : sites)
             if (s.id == *selected)
@@ -71,9 +72,7 @@ QHash<int, QByteArray> SitesState::roleNames() const {
             {CreatedAtRole, "createdAt"}};
 }
 
-db::LoadStatus SitesState::status() const {
-    return watched_->status();
-}
+db::LoadStatus SitesState::status() const { return watched_->status(); }
 
 QString SitesState::errorText() const { return watched_->errorText(); }
 
@@ -81,7 +80,7 @@ void SitesState::onDelivered() {
     beginResetModel();
     // A failed query shows no sites: the Current site is then none.
     sites_ = watched_->status() == db::LoadStatus::Ready && watched_->value() ? *watched_->value()
-                                                                                     : std::vector<db::SiteRecord>{};
+                                                                              : std::vector<db::SiteRecord>{};
     endResetModel();
     emit statusChanged();
     recompute();

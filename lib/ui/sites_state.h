@@ -30,8 +30,17 @@ class SitesState : public QAbstractListModel {
     Q_PROPERTY(QVariant currentId READ currentIdValue NOTIFY currentChanged)
     Q_PROPERTY(QVariantMap current READ currentMap NOTIFY currentChanged)
 public:
-    enum Role { IdRole = Qt::UserRole + 1, NameRole, LocationRole, StatusRole, MorningWeightRole, AfternoonWeightRole,
-                EveningWeightRole, EveningMultiplierRole, CreatedAtRole };
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        NameRole,
+        LocationRole,
+        StatusRole,
+        MorningWeightRole,
+        AfternoonWeightRole,
+        EveningWeightRole,
+        EveningMultiplierRole,
+        CreatedAtRole
+    };
 
     SitesState(db::Database& database, platform::PreferencesStore* preferences, std::optional<qint64> initialSiteId,
                QObject* parent = nullptr);

@@ -62,7 +62,7 @@ QByteArrayView relationshipId(const XmlScanner& xml) {
 
 struct Relationship {
     QString type;
-    QString target;  // resolved part name
+    QString target; // resolved part name
 };
 
 char16_t unitOf(QChar ch) { return ch.unicode(); }
@@ -70,7 +70,8 @@ char16_t unitOf(char ch) { return static_cast<unsigned char>(ch); }
 
 // The column that a reference's leading letters name (A = 1, Z = 26, AA = 27),
 // past the sheet's bound as bound + 1; what follows the letters is ignored.
-template <class Units> int leadingColumn(const Units& units) {
+template <class Units>
+int leadingColumn(const Units& units) {
     int column = 0;
     for (const auto unit : units) {
         const char16_t c = unitOf(unit);
@@ -157,8 +158,8 @@ struct Workbook::Impl {
     QHash<QString, Relationship> relationships(const QString& part) const {
         const QString folder = folderOf(part);
         const QString name = part.mid(folder.isEmpty() ? 0 : folder.size() + 1);
-        const QString relsPart =
-            (folder.isEmpty() ? QString() : folder + QLatin1Char('/')) + QStringLiteral("_rels/") + name + QStringLiteral(".rels");
+        const QString relsPart = (folder.isEmpty() ? QString() : folder + QLatin1Char('/')) + QStringLiteral("_rels/") +
+                                 name + QStringLiteral(".rels");
         QHash<QString, Relationship> out;
         auto bytes = readPart(relsPart);
         if (!bytes)
@@ -284,7 +285,8 @@ Workbook Workbook::open(QByteArray bytes, const ArchiveLimits& limits) {
     impl->bytes = std::move(bytes);
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(impl->bytes.constData(), zip_uint64_t(impl->bytes.size()), 0, &error);
+    zip_source_t* source =
+        zip_source_buffer_create(impl->bytes.constData(), zip_uint64_t(impl->bytes.size()), 0, &error);
     if (!source) {
         zip_error_fini(&error);
         unreadable("cannot make a source");
@@ -545,8 +547,7 @@ Sheet Workbook::sheet(int index, const SheetLimits& limits) const {
                     unreadable("cell outside a row");
                 columnNumber = nextColumnNumber(xml, columnNumber);
                 const QByteArrayView type = xml.attribute("t");
-                CellContent content =
-                    readCellContent(xml, scratch, same(type, "str") || same(type, "inlineStr"));
+                CellContent content = readCellContent(xml, scratch, same(type, "str") || same(type, "inlineStr"));
                 Cell cell = cellOf(type, content, impl_->sharedStrings);
                 if (cell.present())
                     keepCell(sheet, limits, rowNumber, columnNumber, std::move(cell));

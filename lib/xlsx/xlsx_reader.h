@@ -56,11 +56,11 @@ struct SheetLimits {
 struct Cell {
     enum class Type : quint8 {
         Empty,
-        Number,   // number (dates too: Excel's serial day numbers)
-        Text,     // shared, inline or formula string
-        Boolean,  // number is 0 or 1
-        Error,    // text is the error value, e.g. "#DIV/0!"
-        Date,     // an ISO 8601 date cell (t="d"); text holds it as written
+        Number,  // number (dates too: Excel's serial day numbers)
+        Text,    // shared, inline or formula string
+        Boolean, // number is 0 or 1
+        Error,   // text is the error value, e.g. "#DIV/0!"
+        Date,    // an ISO 8601 date cell (t="d"); text holds it as written
     };
     Type type = Type::Empty;
     // The cell holds a formula; type and value are its cached result, Empty when none was stored.

@@ -13,10 +13,18 @@ bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 // Ends a name: white space, markup, a quote or '='.
 bool endsName(char c) {
     switch (c) {
-    case ' ': case '\t': case '\n': case '\r': case '/': case '>': case '<': case '=': case '"': case '\'': case '&':
-        return true;
-    default:
-        return false;
+    case ' ':
+    case '\t':
+    case '\n':
+    case '\r':
+    case '/':
+    case '>':
+    case '<':
+    case '=':
+    case '"':
+    case '\'':
+    case '&': return true;
+    default: return false;
     }
 }
 

@@ -33,15 +33,15 @@ inline bool same(QByteArrayView a, QByteArrayView b) {
 class XmlScanner {
 public:
     enum class Token : quint8 {
-        StartElement,  // a self-closing element is followed by its EndElement
+        StartElement, // a self-closing element is followed by its EndElement
         EndElement,
-        Text,          // character data or a CDATA section, decoded
-        End,           // the document is complete
+        Text, // character data or a CDATA section, decoded
+        End,  // the document is complete
     };
     struct Attribute {
-        QByteArrayView prefix;  // empty when unprefixed
-        QByteArrayView name;    // the local name
-        QByteArrayView value;   // decoded and normalised
+        QByteArrayView prefix; // empty when unprefixed
+        QByteArrayView name;   // the local name
+        QByteArrayView value;  // decoded and normalised
     };
 
     // Far deeper than any part a spreadsheet program writes.

@@ -71,8 +71,8 @@ int main(int argc, char** argv) {
         dx_view_controller_destroy(controller);
         return 1;
     }
-    for (const char* plugin : {DX_PLUGIN_SECURE_STORAGE, DX_PLUGIN_TIME_ZONE, DX_PLUGIN_PRINTING,
-                               DX_PLUGIN_URL_LAUNCHER, DX_PLUGIN_SHARING})
+    for (const char* plugin :
+         {DX_PLUGIN_SECURE_STORAGE, DX_PLUGIN_TIME_ZONE, DX_PLUGIN_PRINTING, DX_PLUGIN_URL_LAUNCHER, DX_PLUGIN_SHARING})
         dx_engine_get_plugin_registrar(engine, plugin);
 
     window->setTitle(QStringLiteral("Dorvanex"));

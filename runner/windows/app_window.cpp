@@ -43,8 +43,7 @@ void AppWindow::onDestroy() {
 LRESULT AppWindow::messageHandler(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
     if (controller_) {
         intptr_t result = 0;
-        if (dx_view_controller_handle_top_level_window_message(controller_, window, message, wparam, lparam,
-                                                               &result))
+        if (dx_view_controller_handle_top_level_window_message(controller_, window, message, wparam, lparam, &result))
             return result;
     }
     if (message == WM_FONTCHANGE && controller_)

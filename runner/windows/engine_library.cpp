@@ -36,7 +36,8 @@ struct EngineFunctions {
 
 EngineFunctions loaded;
 
-template <typename Function> bool find(HMODULE library, const char* name, Function& function) {
+template <typename Function>
+bool find(HMODULE library, const char* name, Function& function) {
     function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
     return function != nullptr;
 }

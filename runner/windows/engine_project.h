@@ -7,8 +7,8 @@
 #include <vector>
 
 struct EngineProject {
-    std::string dataFolder;               // relative to the program's folder
-    std::vector<std::string> arguments;   // UTF-8, program name excluded
+    std::string dataFolder;             // relative to the program's folder
+    std::vector<std::string> arguments; // UTF-8, program name excluded
 
     // The engine's handle for this project; the caller destroys it.
     DxEngineProject* create() const;

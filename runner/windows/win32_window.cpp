@@ -165,8 +165,8 @@ LRESULT Win32Window::messageHandler(HWND window, UINT message, WPARAM wparam, LP
     case WM_SIZE:
         if (childContent_) {
             const RECT client = clientArea();
-            MoveWindow(childContent_, client.left, client.top, client.right - client.left,
-                       client.bottom - client.top, TRUE);
+            MoveWindow(childContent_, client.left, client.top, client.right - client.left, client.bottom - client.top,
+                       TRUE);
         }
         return 0;
     case WM_ACTIVATE:
@@ -182,8 +182,7 @@ LRESULT Win32Window::messageHandler(HWND window, UINT message, WPARAM wparam, LP
         const double scale = scaleOf(dx_monitor_dpi_for_window(window));
         auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
         limits->ptMinTrackSize.x = std::min<LONG>(scaled(kMinimumWidth, scale), info.rcWork.right - info.rcWork.left);
-        limits->ptMinTrackSize.y =
-            std::min<LONG>(scaled(kMinimumHeight, scale), info.rcWork.bottom - info.rcWork.top);
+        limits->ptMinTrackSize.y = std::min<LONG>(scaled(kMinimumHeight, scale), info.rcWork.bottom - info.rcWork.top);
         return 0;
     }
     case WM_DPICHANGED: {
@@ -192,9 +191,7 @@ LRESULT Win32Window::messageHandler(HWND window, UINT message, WPARAM wparam, LP
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
-    case WM_DWMCOLORIZATIONCOLORCHANGED:
-        applyTitleBarTheme(window);
-        return 0;
+    case WM_DWMCOLORIZATIONCOLORCHANGED: applyTitleBarTheme(window); return 0;
     }
     // After WM_DESTROY the handle is forgotten; the last messages still go to the system.
     return DefWindowProcW(window_ ? window_ : window, message, wparam, lparam);

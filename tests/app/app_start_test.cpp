@@ -1,8 +1,8 @@
 #include "app/app_start.h"
 #include "app/log.h"
 #include "platform/log_file.h"
-#include "ui/licenses.h"
 #include "test_support.h"
+#include "ui/licenses.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +14,7 @@ using namespace dx;
 TEST(AppStart, InitialSiteIdIsTheStoredIntegerOrNone) {
     struct Case {
         const char* label;
-        const char* fileContent;  // nullptr: no file at all
+        const char* fileContent; // nullptr: no file at all
         std::optional<qint64> expected;
     };
     const Case cases[] = {
@@ -35,8 +35,8 @@ TEST(AppStart, InitialSiteIdIsTheStoredIntegerOrNone) {
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(k.fileContent);
         }
-        auto context = app::buildContext(std::make_shared<platform::FilePreferencesStore>(path),
-                                         dir.filePath("dorvanex.db"));
+        auto context =
+            app::buildContext(std::make_shared<platform::FilePreferencesStore>(path), dir.filePath("dorvanex.db"));
         EXPECT_EQ(context->initialSiteId(), k.expected);
     }
 }

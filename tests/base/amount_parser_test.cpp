@@ -10,17 +10,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-TEST(AmountParserTest, IsWholeAmount)
-{
+TEST(AmountParserTest, IsWholeAmount) {
     const std::vector<std::pair<double, bool>> cases = {
-        {0, true},
-        {1500000, true},
-        {999999999999, true},
-        {1e12, false},
-        {-1, false},
-        {1.5, false},
-        {std::nan(""), false},
-        {std::numeric_limits<double>::infinity(), false},
+        {0, true},   {1500000, true}, {999999999999, true},  {1e12, false},
+        {-1, false}, {1.5, false},    {std::nan(""), false}, {std::numeric_limits<double>::infinity(), false},
     };
     for (const auto& [value, expected] : cases) {
         SCOPED_TRACE(value);
@@ -28,8 +21,7 @@ TEST(AmountParserTest, IsWholeAmount)
     }
 }
 
-TEST(AmountParserTest, ParseAmount)
-{
+TEST(AmountParserTest, ParseAmount) {
     const std::vector<std::pair<QString, std::optional<qint64>>> cases = {
         {u"1.500.000đ"_s, 1500000},
         {u"1,500,000"_s, 1500000},

@@ -22,8 +22,7 @@ struct DateCase {
     QString expected;
 };
 
-TEST(FormattingTest, DateKeyPadsYearMonthAndDay)
-{
+TEST(FormattingTest, DateKeyPadsYearMonthAndDay) {
     const std::vector<DateCase> cases = {
         {QDate(2025, 3, 5), u"2025-03-05"_s},
         {QDate(2025, 12, 31), u"2025-12-31"_s},
@@ -35,8 +34,7 @@ TEST(FormattingTest, DateKeyPadsYearMonthAndDay)
     }
 }
 
-TEST(FormattingTest, ShortDatePadsDayAndMonthOnly)
-{
+TEST(FormattingTest, ShortDatePadsDayAndMonthOnly) {
     const std::vector<DateCase> cases = {
         {QDate(2025, 3, 5), u"05/03/2025"_s},
         {QDate(2024, 11, 28), u"28/11/2024"_s},
@@ -48,21 +46,18 @@ TEST(FormattingTest, ShortDatePadsDayAndMonthOnly)
     }
 }
 
-TEST(FormattingTest, TwoDigits)
-{
-    const std::vector<std::pair<int, QString>> cases = {
-        {0, u"00"_s}, {5, u"05"_s}, {12, u"12"_s}, {123, u"123"_s}};
+TEST(FormattingTest, TwoDigits) {
+    const std::vector<std::pair<int, QString>> cases = {{0, u"00"_s}, {5, u"05"_s}, {12, u"12"_s}, {123, u"123"_s}};
     for (const auto& [value, expected] : cases) {
         SCOPED_TRACE(value);
         EXPECT_EQ(dx::base::twoDigits(value), expected);
     }
 }
 
-TEST(FormattingTest, WeekdayNamesOfAWeek)
-{
+TEST(FormattingTest, WeekdayNamesOfAWeek) {
     // 3 March 2025 is a Monday.
-    const std::vector<QString> names = {u"Thứ Hai"_s, u"Thứ Ba"_s, u"Thứ Tư"_s, u"Thứ Năm"_s,
-        u"Thứ Sáu"_s, u"Thứ Bảy"_s, u"Chủ nhật"_s};
+    const std::vector<QString> names = {u"Thứ Hai"_s, u"Thứ Ba"_s,  u"Thứ Tư"_s,  u"Thứ Năm"_s,
+                                        u"Thứ Sáu"_s, u"Thứ Bảy"_s, u"Chủ nhật"_s};
     const QDate monday(2025, 3, 3);
     for (int i = 0; i < int(names.size()); ++i) {
         SCOPED_TRACE(i);
@@ -76,8 +71,7 @@ struct DoubleCase {
     QString expected;
 };
 
-TEST(FormattingTest, MoneyTextRoundsHalfAwayFromZeroAndGroups)
-{
+TEST(FormattingTest, MoneyTextRoundsHalfAwayFromZeroAndGroups) {
     const std::vector<DoubleCase> cases = {
         {1500000, u"1.500.000đ"_s},
         {0, u"0đ"_s},
@@ -97,8 +91,7 @@ TEST(FormattingTest, MoneyTextRoundsHalfAwayFromZeroAndGroups)
     }
 }
 
-TEST(FormattingTest, MoneyTextOfWholeAmounts)
-{
+TEST(FormattingTest, MoneyTextOfWholeAmounts) {
     const std::vector<std::pair<qint64, QString>> cases = {
         {0, u"0đ"_s},
         {1500000, u"1.500.000đ"_s},
@@ -112,8 +105,7 @@ TEST(FormattingTest, MoneyTextOfWholeAmounts)
     }
 }
 
-TEST(FormattingTest, NumberText)
-{
+TEST(FormattingTest, NumberText) {
     const std::vector<DoubleCase> cases = {
         {1.5, u"1,5"_s},
         {1234.5, u"1.234,5"_s},
@@ -141,8 +133,7 @@ TEST(FormattingTest, NumberText)
     }
 }
 
-TEST(FormattingTest, ShortMoney)
-{
+TEST(FormattingTest, ShortMoney) {
     const std::vector<DoubleCase> cases = {
         {350000, u"350k"_s},
         {1000000, u"1 tr"_s},
@@ -164,8 +155,7 @@ TEST(FormattingTest, ShortMoney)
     }
 }
 
-TEST(FormattingTest, FoldForSearch)
-{
+TEST(FormattingTest, FoldForSearch) {
     const std::vector<std::pair<QString, QString>> cases = {
         {u"  Nhà Kho  "_s, u"nha kho"_s},
         {u"Đội Thợ Điện"_s, u"doi tho dien"_s},
@@ -186,8 +176,7 @@ TEST(FormattingTest, FoldForSearch)
     }
 }
 
-TEST(FormattingTest, SearchMatches)
-{
+TEST(FormattingTest, SearchMatches) {
     struct Case {
         QString candidate;
         QString query;
@@ -215,8 +204,7 @@ public:
 
 const QString kGeneric = u"Không thể hoàn tất. Hãy kiểm tra dữ liệu và dung lượng trống rồi thử lại."_s;
 
-TEST(FormattingTest, ErrorTextOfExceptionPointer)
-{
+TEST(FormattingTest, ErrorTextOfExceptionPointer) {
     const std::vector<std::pair<std::exception_ptr, QString>> cases = {
         {std::make_exception_ptr(dx::base::FormatError(u"Số tiền không hợp lệ."_s)), u"Số tiền không hợp lệ."_s},
         {std::make_exception_ptr(DerivedFormatError(u"Ngày không hợp lệ."_s)), u"Ngày không hợp lệ."_s},
@@ -232,8 +220,7 @@ TEST(FormattingTest, ErrorTextOfExceptionPointer)
     }
 }
 
-TEST(FormattingTest, ErrorTextOfException)
-{
+TEST(FormattingTest, ErrorTextOfException) {
     const dx::base::FormatError format(u"Số tiền không hợp lệ."_s);
     const DerivedFormatError derived(u"Ngày không hợp lệ."_s);
     const dx::base::StateError state(u"Bảng lương đã chốt."_s);

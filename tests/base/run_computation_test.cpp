@@ -93,7 +93,6 @@ TEST(RunComputation, VoidComputationRunsInPlace) {
     EXPECT_EQ(calls, 1);
 }
 
-
 // Long work runs on the application's own pool, never on Qt's global one,
 // which Qt Quick's renderer shares.
 TEST(RunComputation, LongWorkRunsOnTheApplicationsOwnPool) {

@@ -5,8 +5,8 @@
 // - a toggle in the model alone (buffer, counts and the one changed row);
 // - a toggle on the real screen, offscreen, until the next frame is drawn.
 #include "app/app_start.h"
-#include "ui/app_context.h"
 #include "features/attendance_day/day_screen_model.h"
+#include "ui/app_context.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -46,8 +46,9 @@ struct Crew {
         auto write = context->database().transaction([](db::Connection& c) {
             c.execute("INSERT INTO projects (id, name) VALUES (1, 'Nhà kho')");
             for (int i = 1; i <= kWorkers; ++i)
-                c.execute("INSERT INTO workers (project_id, full_name, role, daily_rate) VALUES (1, ?, 'Thợ xây', 400000)",
-                          {QStringLiteral("Nhân công %1").arg(i, 3, 10, QLatin1Char('0'))});
+                c.execute(
+                    "INSERT INTO workers (project_id, full_name, role, daily_rate) VALUES (1, ?, 'Thợ xây', 400000)",
+                    {QStringLiteral("Nhân công %1").arg(i, 3, 10, QLatin1Char('0'))});
         });
         spin([&] { return write.isFinished(); });
         spin([&] { return context->sitesState()->current().has_value(); });
@@ -117,7 +118,8 @@ void ToggleOnTheScreenOf500(benchmark::State& state) {
     for (auto _ : state) {
         swapped = false;
         // The first rows are the ones on screen.
-        const qint64 id = model->data(model->index(int(worker++ % 4)), attendance_day::DayScreenModel::WorkerIdRole).toLongLong();
+        const qint64 id =
+            model->data(model->index(int(worker++ % 4)), attendance_day::DayScreenModel::WorkerIdRole).toLongLong();
         model->toggleShift(id, 2);
         window.update();
         spin([&] { return swapped; }, 5000);

@@ -86,7 +86,8 @@ void TenThousandAttendanceRowsInOneTransaction(benchmark::State& state) {
         std::vector<dx::test::FloorMark> marks;
         for (int d = 0; d < 100; ++d)
             for (qint64 id : site.workers)
-                marks.push_back({1, id, start.addDays(100 + d).toString(Qt::ISODate).toUtf8(), 1, 1, d % 3 == 0 ? 1 : 0});
+                marks.push_back(
+                    {1, id, start.addDays(100 + d).toString(Qt::ISODate).toUtf8(), 1, 1, d % 3 == 0 ? 1 : 0});
         floor.push_back(dx::test::writeFloorMs(site.db, marks));
         state.ResumeTiming();
     }

@@ -4,11 +4,11 @@
 // itself reading the same file (inside Python, without its start-up). The
 // read of the workbook also shows openpyxl's read-only time, measured in the
 // same run, and the ratio of the two (openpyxl_readonly_ms, ratio).
+#include "base/errors.h"
 #include "domain/worker_import/import_template.h"
 #include "domain/worker_import/worker_import.h"
-#include "base/errors.h"
-#include "xlsx/xlsx_reader.h"
 #include "workbooks.h"
+#include "xlsx/xlsx_reader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -48,7 +48,8 @@ struct Crew {
                                    i % 3 ? "Thợ phụ" : "Thợ chính", 300000 + (i % 40) * 5000,
                                    QString("09%1").arg(10'000'000 + i, 8, 10, QChar('0'))});
         }
-        bytes = test::writeWorkbook(QJsonObject{{"path", path}, {"sheets", QJsonArray{QJsonObject{{"title", "Nhân công"}, {"rows", rows}}}}});
+        bytes = test::writeWorkbook(
+            QJsonObject{{"path", path}, {"sheets", QJsonArray{QJsonObject{{"title", "Nhân công"}, {"rows", rows}}}}});
     }
 };
 
@@ -60,12 +61,11 @@ Crew& crew() {
 // Seconds openpyxl takes to load the crew workbook and go through its first
 // sheet's rows, timed inside Python (without its start-up).
 double openpyxlSeconds(bool readOnly) {
-    const QString script = QStringLiteral(
-        "import sys, time, openpyxl\n"
-        "t = time.perf_counter()\n"
-        "wb = openpyxl.load_workbook(sys.argv[1], read_only=%1)\n"
-        "n = sum(1 for row in wb.worksheets[0].iter_rows(values_only=True))\n"
-        "print(time.perf_counter() - t)\n")
+    const QString script = QStringLiteral("import sys, time, openpyxl\n"
+                                          "t = time.perf_counter()\n"
+                                          "wb = openpyxl.load_workbook(sys.argv[1], read_only=%1)\n"
+                                          "n = sum(1 for row in wb.worksheets[0].iter_rows(values_only=True))\n"
+                                          "print(time.perf_counter() - t)\n")
                                .arg(readOnly ? "True" : "False");
     QTemporaryDir dir;
     QFile file(dir.filePath("time_openpyxl.py"));
@@ -104,9 +104,8 @@ void ReadWorkbookOf10000Rows(benchmark::State& state) {
             state.SkipWithError("not 10,000 valid rows");
         benchmark::DoNotOptimize(result);
     }
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
-        double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+                      double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["file_kib"] = double(bytes.size()) / 1024;
     state.counters["openpyxl_readonly_ms"] = openpyxl;
     state.counters["ratio"] = openpyxl / ms;
@@ -149,10 +148,10 @@ BENCHMARK(Add10000RowsInOneTransaction)->Unit(benchmark::kMillisecond);
 // An archive that records 256 MiB of unpacked parts is refused from its directory alone.
 void RefuseAZipBomb(benchmark::State& state) {
     QTemporaryDir dir;
-    const QByteArray bomb = test::writeWorkbook(QJsonObject{
-        {"path", dir.filePath("bomb.xlsx")},
-        {"sheets", QJsonArray{QJsonObject{{"title", "A"}, {"rows", QJsonArray{QJsonArray{"x"}}}}}},
-        {"zero_part", 256 * 1024 * 1024}});
+    const QByteArray bomb = test::writeWorkbook(
+        QJsonObject{{"path", dir.filePath("bomb.xlsx")},
+                    {"sheets", QJsonArray{QJsonObject{{"title", "A"}, {"rows", QJsonArray{QJsonArray{"x"}}}}}},
+                    {"zero_part", 256 * 1024 * 1024}});
     for (auto _ : state) {
         try {
             worker_import::readWorkbook(bomb);

@@ -9,11 +9,11 @@
 // Needs root and iproute2 (it makes and removes its own namespaces; nothing
 // leaves them); prints why and does nothing otherwise.
 // build/tests/benchmarks/lan_sync_bench
-#include "sync/lan_endpoint.h"
-#include "sync/sync_session.h"
 #include "file_secure_store.h"
 #include "lan_test_support.h"
 #include "peak_memory.h"
+#include "sync/lan_endpoint.h"
+#include "sync/sync_session.h"
 #include "sync_data_fixtures.h"
 #include "write_floor.h"
 
@@ -181,7 +181,9 @@ double writeFloor() {
 // The phone's secure store in its data folder, with the link to the computer.
 void storePhoneLink(const QString& folder) {
     test::FileSecureStore store(QDir(folder).filePath(QStringLiteral("secure-store.json")));
-    store.write(kLinkStorageKey, QString::fromStdString(serialise(linkToJson(test::testLink(kComputer, "wlan0", false)))))
+    store
+        .write(kLinkStorageKey,
+               QString::fromStdString(serialise(linkToJson(test::testLink(kComputer, "wlan0", false)))))
         .waitForFinished();
 }
 
@@ -209,8 +211,8 @@ void TenThousandRowsThereAndBack(benchmark::State& state) {
         test::preparePairedFile(computerPath, kPair);
         storePhoneLink(phoneFolder.path());
         db::Database computer(computerPath);
-        LanEndpoint endpoint(NetworkChoice{"vethc", kComputer}, test::testIdentity(), test::testLink(kComputer, "vethc"),
-                             LanEndpointHooks{}, sessionRunner(computer));
+        LanEndpoint endpoint(NetworkChoice{"vethc", kComputer}, test::testIdentity(),
+                             test::testLink(kComputer, "vethc"), LanEndpointHooks{}, sessionRunner(computer));
         endpoint.start();
         state.ResumeTiming();
 
@@ -281,8 +283,8 @@ void InitialTwoWaySyncOf25000Rows(benchmark::State& state) {
         test::preparePairedFile(computerPath, kPair, fill(QStringLiteral("Nhà phố")));
         storePhoneLink(phoneFolder.path());
         db::Database computer(computerPath);
-        LanEndpoint endpoint(NetworkChoice{"vethc", kComputer}, test::testIdentity(), test::testLink(kComputer, "vethc"),
-                             LanEndpointHooks{}, sessionRunner(computer));
+        LanEndpoint endpoint(NetworkChoice{"vethc", kComputer}, test::testIdentity(),
+                             test::testLink(kComputer, "vethc"), LanEndpointHooks{}, sessionRunner(computer));
         endpoint.start();
         state.ResumeTiming();
 

@@ -12,7 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-
 using namespace dx;
 using namespace dx::payroll;
 
@@ -50,9 +49,10 @@ struct Crew {
                                    (d + w) % 11 == 0 ? QVariant(QStringLiteral("Về sớm")) : QVariant()});
                 }
                 for (int m = 0; m < moneyItemsPerSite; ++m)
-                    c.execute("INSERT INTO adjustments (project_id, worker_id, date, type, amount) VALUES (?, ?, ?, ?, ?)",
-                              {s, ids[m % ids.size()], base::dateKey(kFirst.addDays(m % days)),
-                               m % 2 ? QStringLiteral("ADVANCE") : QStringLiteral("BONUS"), 50000 + m});
+                    c.execute(
+                        "INSERT INTO adjustments (project_id, worker_id, date, type, amount) VALUES (?, ?, ?, ?, ?)",
+                        {s, ids[m % ids.size()], base::dateKey(kFirst.addDays(m % days)),
+                         m % 2 ? QStringLiteral("ADVANCE") : QStringLiteral("BONUS"), 50000 + m});
             }
         }));
     }

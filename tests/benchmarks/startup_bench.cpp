@@ -60,7 +60,7 @@ bool waitForText(int fd, const std::string& needle, Clock::time_point deadline, 
 
 struct Child {
     pid_t pid = -1;
-    int output = -1;  // read end of the pipe on the given descriptor
+    int output = -1; // read end of the pipe on the given descriptor
 };
 
 // Starts a program with its `fd` on a pipe, everything else of its output dropped.

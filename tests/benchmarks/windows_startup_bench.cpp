@@ -77,7 +77,8 @@ void BM_WindowsProgramToFirstFrame(benchmark::State& state) {
         wine({QStringLiteral("wineboot"), QStringLiteral("--init")}, server.display());
         wine({"reg", "add", "HKCU\\Environment", "/v", "QT_QUICK_BACKEND", "/d", "software", "/f"}, server.display());
     }
-    const QString program = QStringLiteral("Z:") + QString(kBuild + QStringLiteral("/Dorvanex/Dorvanex.exe")).replace('/', '\\');
+    const QString program =
+        QStringLiteral("Z:") + QString(kBuild + QStringLiteral("/Dorvanex/Dorvanex.exe")).replace('/', '\\');
     double totalMs = 0, peakMib = 0;
     for (auto _ : state) {
         QTemporaryDir documents;
@@ -106,7 +107,7 @@ void BM_WindowsProgramToFirstFrame(benchmark::State& state) {
         }
         state.SetIterationTime(ms / 1000.0);
         totalMs += ms;
-        QThread::msleep(1500);  // the dashboard's lists arrive
+        QThread::msleep(1500); // the dashboard's lists arrive
         peakMib = std::max(peakMib, peakKib(programPid()) / 1024.0);
         process.kill();
         process.waitForFinished(10000);

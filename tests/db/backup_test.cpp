@@ -1,5 +1,5 @@
-#include "db/backup.h"
 #include "base/errors.h"
+#include "db/backup.h"
 #include "fixtures.h"
 #include "test_support.h"
 
@@ -62,9 +62,13 @@ TEST_F(Backup, PortableCopyHoldsTheFourTablesAtVersionOne) {
     for (const auto& o : objects)
         EXPECT_TRUE(o.startsWith(QLatin1String("table ")) || o.contains(QLatin1String("sqlite_"))) << o.toStdString();
     EXPECT_TRUE(objects.contains(QStringLiteral("table adjustments")));
-    EXPECT_EQ(c->scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")).toLongLong(), 4);
+    EXPECT_EQ(c->scalar(QStringLiteral(
+                            "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"))
+                  .toLongLong(),
+              4);
     EXPECT_EQ(test::await(validateCopy(*db, file)), (CopyCounts{2, 3, 2, 1}));
-    EXPECT_EQ(c->scalar(QStringLiteral("SELECT full_name FROM workers WHERE id = 2")).toString(), QStringLiteral("Bình"));
+    EXPECT_EQ(c->scalar(QStringLiteral("SELECT full_name FROM workers WHERE id = 2")).toString(),
+              QStringLiteral("Bình"));
 }
 
 TEST_F(Backup, AnExistingTargetIsRefusedAndLeftAlone) {
@@ -105,7 +109,8 @@ TEST_F(Backup, ValidationRefusesWhatIsNotAGoodCopy) {
          QStringLiteral("Tệp không đúng cấu trúc sao lưu của Dorvanex.")},
         {"a changed definition",
          [&] {
-             return copyWith(QStringLiteral("def.db"), [](Connection& c) { c.execute("ALTER TABLE workers ADD COLUMN x"); });
+             return copyWith(QStringLiteral("def.db"),
+                             [](Connection& c) { c.execute("ALTER TABLE workers ADD COLUMN x"); });
          },
          QStringLiteral("Tệp không đúng cấu trúc sao lưu của Dorvanex.")},
         {"a worker of no site",
@@ -117,27 +122,32 @@ TEST_F(Backup, ValidationRefusesWhatIsNotAGoodCopy) {
          QStringLiteral("Dữ liệu bị hỏng hoặc không khớp giữa các bảng.")},
         {"a daily rate of 350000.5",
          [&] {
-             return copyWith(QStringLiteral("rate.db"), [](Connection& c) { c.execute("UPDATE workers SET daily_rate = 350000.5 WHERE id = 1"); });
+             return copyWith(QStringLiteral("rate.db"),
+                             [](Connection& c) { c.execute("UPDATE workers SET daily_rate = 350000.5 WHERE id = 1"); });
          },
          QStringLiteral("Bản sao có giá trị ngoài phạm vi được hỗ trợ.")},
         {"an amount of 10^12",
          [&] {
-             return copyWith(QStringLiteral("amount.db"), [](Connection& c) { c.execute("UPDATE adjustments SET amount = 1000000000000"); });
+             return copyWith(QStringLiteral("amount.db"),
+                             [](Connection& c) { c.execute("UPDATE adjustments SET amount = 1000000000000"); });
          },
          QStringLiteral("Bản sao có giá trị ngoài phạm vi được hỗ trợ.")},
         {"a weight over 100",
          [&] {
-             return copyWith(QStringLiteral("weight.db"), [](Connection& c) { c.execute("UPDATE projects SET evening_multiplier = 100.5"); });
+             return copyWith(QStringLiteral("weight.db"),
+                             [](Connection& c) { c.execute("UPDATE projects SET evening_multiplier = 100.5"); });
          },
          QStringLiteral("Bản sao có giá trị ngoài phạm vi được hỗ trợ.")},
         {"201 code points in 200 clusters",
          [&] {
-             return copyWith(QStringLiteral("n200.db"), [&](Connection& c) { c.execute("UPDATE attendance_logs SET note = ?", {note200}); });
+             return copyWith(QStringLiteral("n200.db"),
+                             [&](Connection& c) { c.execute("UPDATE attendance_logs SET note = ?", {note200}); });
          },
          QString()},
         {"201 clusters",
          [&] {
-             return copyWith(QStringLiteral("n201.db"), [&](Connection& c) { c.execute("UPDATE adjustments SET note = ?", {note201}); });
+             return copyWith(QStringLiteral("n201.db"),
+                             [&](Connection& c) { c.execute("UPDATE adjustments SET note = ?", {note201}); });
          },
          QStringLiteral("Bản sao có ghi chú dài quá 200 ký tự.")},
         {"a text file named .db",
@@ -195,14 +205,16 @@ TEST_F(Backup, RestoreThenUndoReturnsTheDataAndSwapsTheCopies) {
     EXPECT_EQ(replace(path(QStringLiteral("nhap.db"))), preRestoreFile(*db));
     EXPECT_EQ(dump(*db), before);
     EXPECT_EQ(test::await(validateCopy(*db, preRestoreFile(*db))), (CopyCounts{1, 2, 2, 1}));
-    EXPECT_EQ(QDir(QFileInfo(db->filePath()).absolutePath()).entryList({QStringLiteral("truoc-khoi-phuc.db.*")}).size(), 0);
+    EXPECT_EQ(QDir(QFileInfo(db->filePath()).absolutePath()).entryList({QStringLiteral("truoc-khoi-phuc.db.*")}).size(),
+              0);
 }
 
 TEST_F(Backup, ARestoreThatFailsWhileLoadingChangesNothing) {
     const QString copy = copyWith(QStringLiteral("b.db"), [](Connection& c) { c.execute("DELETE FROM adjustments"); });
     ASSERT_EQ(replace(copy), preRestoreFile(*db)); // an older pre-restore copy
     const QString olderCopy = dump(*db);
-    const QString second = copyWith(QStringLiteral("c.db"), [](Connection& c) { c.execute("UPDATE workers SET role = 'Khác'"); });
+    const QString second =
+        copyWith(QStringLiteral("c.db"), [](Connection& c) { c.execute("UPDATE workers SET role = 'Khác'"); });
     // Paired between the first check and the load: the load refuses inside its transaction.
     test::await(db->execute("INSERT INTO dx_link (singleton, pair, include_new) VALUES (1, 'p', 1)"));
     EXPECT_EQ(failureOf([&] { replace(second); }),
@@ -212,8 +224,9 @@ TEST_F(Backup, ARestoreThatFailsWhileLoadingChangesNothing) {
     const QDir folder(QFileInfo(db->filePath()).absolutePath());
     EXPECT_TRUE(folder.entryList({QStringLiteral("truoc-khoi-phuc.db.*")}).isEmpty());
     // And the restore as a whole is refused before any dialog while paired.
-    EXPECT_EQ(failureOf([&] { test::await(requireUnpaired(*db)); }),
-              QStringLiteral("Hãy hủy ghép đôi trong Đồng bộ trước khi khôi phục. Các bản sao vẫn được giữ trên máy này."));
+    EXPECT_EQ(
+        failureOf([&] { test::await(requireUnpaired(*db)); }),
+        QStringLiteral("Hãy hủy ghép đôi trong Đồng bộ trước khi khôi phục. Các bản sao vẫn được giữ trên máy này."));
 }
 
 TEST_F(Backup, ARestoreInterruptedAtAnyStatementLeavesTheOldDataOrTheCopy) {
@@ -283,7 +296,8 @@ TEST_F(Backup, CompactionWaitsForNoOneAndRefusesWhileTheLogIsBusy) {
 }
 
 TEST_F(Backup, DatedAndPrePairingCopies) {
-    EXPECT_EQ(datedCopyName(QDateTime(QDate(2024, 5, 6), QTime(14, 3, 9))), QStringLiteral("Dorvanex-2024-05-06T14-03-09.db"));
+    EXPECT_EQ(datedCopyName(QDateTime(QDate(2024, 5, 6), QTime(14, 3, 9))),
+              QStringLiteral("Dorvanex-2024-05-06T14-03-09.db"));
     const QString dated = test::await(makeDatedCopy(*db, path(QStringLiteral("work"))));
     EXPECT_TRUE(QFileInfo(dated).fileName().startsWith(QLatin1String("Dorvanex-")));
     EXPECT_EQ(test::await(validateCopy(*db, dated)), (CopyCounts{2, 3, 2, 1}));

@@ -1,7 +1,7 @@
 // A database file that cannot be read: what the user is told, and how a
 // backup copy takes its place while the damaged file is kept.
-#include "db/backup.h"
 #include "base/errors.h"
+#include "db/backup.h"
 #include "fixtures.h"
 #include "test_support.h"
 
@@ -130,7 +130,9 @@ protected:
     }
 
     QDir folder() const { return QFileInfo(live).absoluteDir(); }
-    QStringList asideFiles() const { return folder().entryList({QStringLiteral("dorvanex-hong-*")}, QDir::Files, QDir::Name); }
+    QStringList asideFiles() const {
+        return folder().entryList({QStringLiteral("dorvanex-hong-*")}, QDir::Files, QDir::Name);
+    }
     QStringList newFiles() const { return folder().entryList({QStringLiteral("dorvanex-moi-*")}, QDir::Files); }
     Replaced replace() {
         const QString working = dir.filePath(QStringLiteral("nhap.db"));
@@ -188,8 +190,8 @@ TEST_P(DamagedFile, AValidCopyTakesItsPlaceAndTheDamagedFileIsKept) {
     const QStringList asideNames = asideFiles();
     EXPECT_TRUE(asideNames.contains(aside.fileName()));
     for (const QString& name : asideNames) {
-        EXPECT_TRUE(name == aside.fileName() || name == aside.fileName() + QStringLiteral("-wal")
-                    || name == aside.fileName() + QStringLiteral("-shm"))
+        EXPECT_TRUE(name == aside.fileName() || name == aside.fileName() + QStringLiteral("-wal") ||
+                    name == aside.fileName() + QStringLiteral("-shm"))
             << name.toStdString();
     }
     // A log went with its file, so the two still belong together.
@@ -292,7 +294,8 @@ TEST(NewerFile, KeepsItsMessageAndIsNeverReplaced) {
     EXPECT_EQ(failureOf([&] { test::await(db.query("SELECT * FROM projects")); }), versionText);
     EXPECT_EQ(failureOf([&] { test::await(requireUnpaired(db)); }), versionText);
     EXPECT_EQ(failureOf([&] { test::await(validateCopy(db, dir.filePath(QStringLiteral("copy.db")))); }), versionText);
-    EXPECT_EQ(failureOf([&] { test::await(replaceWithCopy(db, dir.filePath(QStringLiteral("copy.db")))); }), versionText);
+    EXPECT_EQ(failureOf([&] { test::await(replaceWithCopy(db, dir.filePath(QStringLiteral("copy.db")))); }),
+              versionText);
     db.close();
     EXPECT_EQ(readAll(live), before);
     EXPECT_EQ(test::userVersion(live), 4);

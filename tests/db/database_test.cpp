@@ -1,8 +1,8 @@
-#include "db/database.h"
 #include "base/errors.h"
+#include "db/database.h"
 #include "fixtures.h"
-#include "test_support.h"
 #include "log_capture.h"
+#include "test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,8 +36,8 @@ TEST(DatabaseOpen, NewFileInDocumentsGetsVersion3AndTheWholeSchema) {
     qputenv("XDG_DOCUMENTS_DIR", QDir(home.path()).filePath("Documents").toUtf8());
     db::Database database;
     EXPECT_EQ(count(database, "PRAGMA user_version"), 3);
-    const QString expected = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                                 .filePath("Dorvanex/dorvanex.db");
+    const QString expected =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath("Dorvanex/dorvanex.db");
     EXPECT_EQ(database.filePath(), expected);
     EXPECT_TRUE(QFile::exists(expected));
     EXPECT_EQ(count(database, "SELECT count(*) FROM sqlite_schema WHERE name IN ('projects','workers',"
@@ -248,11 +248,12 @@ TEST(DatabaseWatch, AFailedListGivesTheTextForTheUser) {
     const QString generic = QStringLiteral("Không thể hoàn tất. Hãy kiểm tra dữ liệu và dung lượng trống rồi thử lại.");
     auto* missing = database.watchQuery("SELECT * FROM no_such_table", {}, {"projects"}, &database);
     auto* refused = database.watch<int>(
-        {"projects"}, [](db::Connection&) -> int { throw base::StateError("Không hỗ trợ phiên bản dữ liệu này."); }, &database);
+        {"projects"}, [](db::Connection&) -> int { throw base::StateError("Không hỗ trợ phiên bản dữ liệu này."); },
+        &database);
     auto* fine = database.watchQuery("SELECT 1", {}, {"projects"}, &database);
     ASSERT_TRUE(test::waitUntil([&] {
-        return missing->status() == db::LoadStatus::Failed && refused->status() == db::LoadStatus::Failed
-               && fine->status() == db::LoadStatus::Ready;
+        return missing->status() == db::LoadStatus::Failed && refused->status() == db::LoadStatus::Failed &&
+               fine->status() == db::LoadStatus::Ready;
     }));
     EXPECT_EQ(missing->errorText(), generic);
     EXPECT_EQ(refused->errorText(), QStringLiteral("Không hỗ trợ phiên bản dữ liệu này."));
@@ -267,14 +268,15 @@ TEST(DatabaseWatch, AFailedListLogsSQLitesCauseOnce) {
     test::LogCapture log;
     auto* missing = database.watchQuery("SELECT * FROM no_such_table", {}, {"projects"}, &database);
     auto* refused = database.watch<int>(
-        {"projects"}, [](db::Connection&) -> int { throw base::StateError("Không hỗ trợ phiên bản dữ liệu này."); }, &database);
-    ASSERT_TRUE(test::waitUntil([&] {
-        return missing->status() == db::LoadStatus::Failed && refused->status() == db::LoadStatus::Failed;
-    }));
+        {"projects"}, [](db::Connection&) -> int { throw base::StateError("Không hỗ trợ phiên bản dữ liệu này."); },
+        &database);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return missing->status() == db::LoadStatus::Failed && refused->status() == db::LoadStatus::Failed; }));
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(missing->errorText().contains(QStringLiteral("no such table")));
-    const QStringList lines = log.linesWith({QStringLiteral("dorvanex.db warning: db/database.cpp:"),
-                                             QStringLiteral("dx::db::SqlError"), QStringLiteral("no such table: no_such_table")});
+    const QStringList lines =
+        log.linesWith({QStringLiteral("dorvanex.db warning: db/database.cpp:"), QStringLiteral("dx::db::SqlError"),
+                       QStringLiteral("no such table: no_such_table")});
     EXPECT_EQ(lines.size(), 1) << log.all().toStdString();
     EXPECT_FALSE(log.all().contains(QStringLiteral("Không hỗ trợ"))) << log.all().toStdString();
 }

@@ -1,9 +1,9 @@
 #pragma once
 // Database files of the older layouts, made the way those versions left them.
-#include "db/sync_schema.h"
-#include "db/schema.h"
 #include "db/database.h"
+#include "db/schema.h"
 #include "db/sqlite.h"
+#include "db/sync_schema.h"
 #include "test_support.h"
 
 #include <QStringList>
@@ -27,7 +27,8 @@ inline QString failureOf(const std::function<void()>& action) {
 inline QString dump(db::Database& db) {
     QStringList out;
     for (const char* table : {"projects", "workers", "attendance_logs", "adjustments"}) {
-        for (const auto& row : await(db.query(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(QLatin1String(table))))) {
+        for (const auto& row :
+             await(db.query(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(QLatin1String(table))))) {
             QStringList values;
             for (const auto& v : row.values())
                 values << (v.isNull() ? QStringLiteral("NULL") : v.toString());
@@ -63,11 +64,11 @@ inline void makeVersion2(const QString& path, const QString& baseJson, bool pair
     db::createCoreSchema(*c);
     db::createSyncSchema(*c);
     addSampleRows(*c);
-    for (const char* sql : {"DROP TABLE dx_base", "DROP TABLE dx_receipt_chunks", "DROP TABLE dx_incoming",
-                            "DROP TABLE dx_queue",
-                            "CREATE TABLE dx_queue (uid TEXT PRIMARY KEY NOT NULL, site_uid TEXT NOT NULL, phase "
-                            "INTEGER NOT NULL)",
-                            "CREATE INDEX dx_order ON dx_queue(site_uid,phase,uid)"})
+    for (const char* sql :
+         {"DROP TABLE dx_base", "DROP TABLE dx_receipt_chunks", "DROP TABLE dx_incoming", "DROP TABLE dx_queue",
+          "CREATE TABLE dx_queue (uid TEXT PRIMARY KEY NOT NULL, site_uid TEXT NOT NULL, phase "
+          "INTEGER NOT NULL)",
+          "CREATE INDEX dx_order ON dx_queue(site_uid,phase,uid)"})
         c->execute(QString::fromLatin1(sql));
     if (paired) {
         c->execute("INSERT INTO dx_link(singleton,pair,include_new) VALUES(1,'pair-1',1)");

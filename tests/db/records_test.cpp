@@ -84,7 +84,8 @@ TEST_F(RecordsTest, RecordChecksTellEveryFailingFieldInColumnOrder) {
              "• dailyRate: This value was required, but isn't present\n"},
         {"location above 200", [&] { insertValues(*c, longLocation); },
          sorry + longLocation.text() + because + "• location: Must at most be 200 characters long.\n"},
-        {"update of absent slots is not an insert", [&] {
+        {"update of absent slots is not an insert",
+         [&] {
              WorkerValues v;
              v.fullName("");
              updateValues(*c, v, "id = ?", {1});
@@ -123,10 +124,14 @@ TEST_F(RecordsTest, TableConstraintsRefuseBadRows) {
     };
     const Case cases[] = {
         {"30 February", "INSERT INTO attendance_logs (project_id, worker_id, work_date) VALUES (1, 1, '2024-02-30')"},
-        {"unpadded date", "INSERT INTO adjustments (project_id, worker_id, date, type, amount) VALUES (1, 1, '2024-2-5', 'BONUS', 1)"},
-        {"worker of another site", "INSERT INTO attendance_logs (project_id, worker_id, work_date) VALUES (1, 3, '2024-02-29')"},
-        {"unknown type", "INSERT INTO adjustments (project_id, worker_id, date, type, amount) VALUES (1, 1, '2024-02-29', 'LOAN', 1)"},
-        {"zero amount", "INSERT INTO adjustments (project_id, worker_id, date, type, amount) VALUES (1, 1, '2024-02-29', 'BONUS', 0)"},
+        {"unpadded date",
+         "INSERT INTO adjustments (project_id, worker_id, date, type, amount) VALUES (1, 1, '2024-2-5', 'BONUS', 1)"},
+        {"worker of another site",
+         "INSERT INTO attendance_logs (project_id, worker_id, work_date) VALUES (1, 3, '2024-02-29')"},
+        {"unknown type",
+         "INSERT INTO adjustments (project_id, worker_id, date, type, amount) VALUES (1, 1, '2024-02-29', 'LOAN', 1)"},
+        {"zero amount",
+         "INSERT INTO adjustments (project_id, worker_id, date, type, amount) VALUES (1, 1, '2024-02-29', 'BONUS', 0)"},
         {"negative rate", "INSERT INTO workers (project_id, full_name, daily_rate) VALUES (1, 'X', -1)"},
         {"status", "INSERT INTO projects (name, status) VALUES ('X', 'DONE')"},
         {"negative weight", "INSERT INTO projects (name, evening_weight) VALUES ('X', -0.5)"},
@@ -136,7 +141,8 @@ TEST_F(RecordsTest, TableConstraintsRefuseBadRows) {
         SCOPED_TRACE(k.label);
         EXPECT_THROW(c->execute(k.sql), SqlError);
     }
-    EXPECT_NO_THROW(c->execute("INSERT INTO attendance_logs (project_id, worker_id, work_date) VALUES (1, 1, '2024-02-29')"));
+    EXPECT_NO_THROW(
+        c->execute("INSERT INTO attendance_logs (project_id, worker_id, work_date) VALUES (1, 1, '2024-02-29')"));
 }
 
 TEST_F(RecordsTest, DeletingASiteCascadesToItsRows) {
@@ -159,8 +165,8 @@ TEST_F(RecordsTest, RecordsReadTextAndJsonForms) {
     EXPECT_TRUE(site.toString().startsWith("Project(id: 1, name: Nhà kho, location: null, morningWeight: 0.5, "));
 
     const auto worker = WorkerRecord::fromRow(c->query("SELECT * FROM workers WHERE id = 2").at(0));
-    EXPECT_EQ(worker.toString(),
-              "Worker(id: 2, projectId: 1, fullName: Bình, role: Công nhân, phone: null, dailyRate: 350000.0, isActive: true)");
+    EXPECT_EQ(worker.toString(), "Worker(id: 2, projectId: 1, fullName: Bình, role: Công nhân, phone: null, dailyRate: "
+                                 "350000.0, isActive: true)");
     EXPECT_EQ(worker.toJson().dump(), R"({"id":2,"projectId":1,"fullName":"Bình","role":"Công nhân","phone":null,)"
                                       R"("dailyRate":350000.0,"isActive":true})");
 
@@ -198,7 +204,8 @@ TEST_F(RecordsTest, TablePrefixedColumnsAndNullsInRequiredColumns) {
                                "\"w.full_name\", w.role AS \"w.role\", w.phone AS \"w.phone\", w.daily_rate AS "
                                "\"w.daily_rate\", w.is_active AS \"w.is_active\" FROM workers w WHERE w.id = 3");
     EXPECT_EQ(WorkerRecord::fromRow(rows.at(0), "w").fullName, "Chi");
-    const auto broken = c->query("SELECT id, project_id, NULL AS full_name, role, phone, daily_rate, is_active FROM workers");
+    const auto broken =
+        c->query("SELECT id, project_id, NULL AS full_name, role, phone, daily_rate, is_active FROM workers");
     EXPECT_THROW(recordsFrom<WorkerRecord>(broken), std::runtime_error);
 }
 

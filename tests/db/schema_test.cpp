@@ -1,7 +1,7 @@
 // The stored schema is compared when a backup copy is checked, so its text
 // must be exactly this on every run.
-#include "db/database.h"
 #include "base/errors.h"
+#include "db/database.h"
 #include "db/schema.h"
 #include "test_support.h"
 
@@ -53,7 +53,8 @@ TEST(Schema, StoredDefinitionTextsAreExact) {
     for (const auto& [name, sql] : kExpected) {
         SCOPED_TRACE(name);
         const QVariant stored =
-            test::await(database.query(QStringLiteral("SELECT sql FROM sqlite_schema WHERE name = ?"), {QString::fromUtf8(name)}))
+            test::await(database.query(QStringLiteral("SELECT sql FROM sqlite_schema WHERE name = ?"),
+                                       {QString::fromUtf8(name)}))
                 .at(0)
                 .at(0);
         EXPECT_EQ(stored.toString().toStdString(), std::string(sql));

@@ -34,20 +34,24 @@ TEST_F(StoresTest, SavingADayTwiceKeepsOneRowPerWorkerWithItsFirstId) {
     const auto first = marks();
     ASSERT_EQ(first.size(), 2u);
 
-    await(store.upsertDay(1, day, {{2, {false, false, true, QStringLiteral(" về sớm ")}}, {1, {false, false, false, std::nullopt}}}));
+    await(store.upsertDay(
+        1, day, {{2, {false, false, true, QStringLiteral(" về sớm ")}}, {1, {false, false, false, std::nullopt}}}));
     const auto second = marks();
     ASSERT_EQ(second.size(), 2u);
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(second[i].value("id"), first[i].value("id"));
     // A day saved as absent is still written.
-    EXPECT_EQ(second[0].value("morning").toInt() + second[0].value("afternoon").toInt() + second[0].value("evening").toInt(), 0);
+    EXPECT_EQ(second[0].value("morning").toInt() + second[0].value("afternoon").toInt() +
+                  second[0].value("evening").toInt(),
+              0);
     EXPECT_EQ(second[1].value("evening").toInt(), 1);
     EXPECT_EQ(second[1].value("note").toString(), "về sớm");
 }
 
 TEST_F(StoresTest, NotesAreTrimmedOrStoredAsNull) {
     AttendanceStore store(database);
-    await(store.upsertDay(1, QDate(2025, 3, 6), {{1, {true, false, false, QStringLiteral("  ")}}, {2, {true, false, false, QString()}}}));
+    await(store.upsertDay(1, QDate(2025, 3, 6),
+                          {{1, {true, false, false, QStringLiteral("  ")}}, {2, {true, false, false, QString()}}}));
     const auto rows = marks();
     EXPECT_TRUE(rows[0].value("note").isNull());
     EXPECT_TRUE(rows[1].value("note").isNull());
@@ -56,8 +60,9 @@ TEST_F(StoresTest, NotesAreTrimmedOrStoredAsNull) {
 TEST_F(StoresTest, ADayWithABadMarkWritesNothing) {
     AttendanceStore store(database);
     // Worker 3 belongs to site 2: the composite key refuses it, and worker 1's row goes with it.
-    EXPECT_THROW(await(store.upsertDay(1, QDate(2025, 3, 6), {{1, {true, false, false, {}}}, {3, {true, false, false, {}}}})),
-                 SqlError);
+    EXPECT_THROW(
+        await(store.upsertDay(1, QDate(2025, 3, 6), {{1, {true, false, false, {}}}, {3, {true, false, false, {}}}})),
+        SqlError);
     EXPECT_TRUE(marks().empty());
 }
 
@@ -69,7 +74,8 @@ TEST_F(StoresTest, WatchedListsFollowWritesInTheirOrder) {
     ASSERT_TRUE(test::waitUntil([&] { return siteList->value() && crew->value(); }));
     EXPECT_EQ(siteList->value()->front().name, "Cầu cảng");
 
-    await(database.execute("INSERT INTO workers (project_id, full_name, daily_rate, is_active) VALUES (1, 'Anh', 1, 0), (1, 'Ba', 1, 1)"));
+    await(database.execute(
+        "INSERT INTO workers (project_id, full_name, daily_rate, is_active) VALUES (1, 'Anh', 1, 0), (1, 'Ba', 1, 1)"));
     ASSERT_TRUE(test::waitUntil([&] { return crew->value()->size() == 4; }));
     QStringList names;
     for (const auto& w : *crew->value())

@@ -40,7 +40,8 @@ TEST_F(ImportTemplateTest, OpenpyxlSeesTheSheetCellsSizesAndStyles) {
     const QJsonObject seen = test::describeWorkbook(path());
     EXPECT_EQ(json(seen["sheets"]), R"(["Nhân công"])");
 
-    const QString header = R"("font":["Arial",12,true,"FFFFFFFF"],"fill":["solid","FF0069CA"],"align":["left","center"],"format":"General")";
+    const QString header =
+        R"("font":["Arial",12,true,"FFFFFFFF"],"fill":["solid","FF0069CA"],"align":["left","center"],"format":"General")";
     const QString blue = R"("font":["Arial",12,false,"FF1A1143"],"fill":["solid","FFE7F3FF"])";
     const QString white = R"("font":["Arial",12,false,"FF1A1143"],"fill":["solid","FFFFFFFF"])";
     const QString text = R"("align":["left","center"],"format":"@")";
@@ -124,10 +125,10 @@ TEST_F(ImportTemplateTest, TheUnchangedTemplateImportsAsItsTwoExamples) {
 
 TEST_F(ImportTemplateTest, APhoneTypedIntoD4StaysText) {
     const QString filled = saved.filePath("filled.xlsx");
-    const QByteArray edited = test::writeWorkbook(QJsonObject{
-        {"path", filled},
-        {"load", path()},
-        {"set", QJsonObject{{"A4", "Lê Văn Tư"}, {"C4", 400000}, {"D4", "0912345678"}}}});
+    const QByteArray edited = test::writeWorkbook(
+        QJsonObject{{"path", filled},
+                    {"load", path()},
+                    {"set", QJsonObject{{"A4", "Lê Văn Tư"}, {"C4", 400000}, {"D4", "0912345678"}}}});
     const ImportResult result = readWorkbook(edited);
     EXPECT_TRUE(result.problems.isEmpty());
     ASSERT_EQ(result.validRows.size(), 3u);

@@ -1,8 +1,8 @@
 #pragma once
 // A temporary database with one site, and short ways to add workers, marks
 // and money items to it.
-#include "db/database.h"
 #include "base/errors.h"
+#include "db/database.h"
 #include "db/records.h"
 #include "test_support.h"
 

@@ -184,19 +184,19 @@ TEST(PayslipDocument, TwoWorkersOverAMonthReadBackWithPoppler) {
     }
 
     const QString first = pdf.text(1);
-    expectContainsAll(first, {
-        // header
-        "PHIẾU LƯƠNG CÔNG NHÂN", "Nhà kho Bình Dương", "Kỳ lương", "01/05/2024 - 31/05/2024", "HỌ VÀ TÊN",
-        "Nguyễn Văn An", "VỊ TRÍ", "Thợ hồ", "ĐƠN GIÁ / CÔNG", "300.000đ",
-        "Công mỗi ca", "Sáng 0,5", "Chiều 0,5", "Tối 0,5 x 1,5",
-        // table
-        "Ngày", "Sáng", "Chiều", "Tối", "Công ngày", "Ghi chú", "01/05/2024", "31/05/2024", "1,75", "Mưa to quá",
-        // totals: 30 full days and one morning
-        "Tổng số công", "53", "Ca sáng / chiều / tối", "31 / 30 / 30", "Số ngày vắng", "Lương công",
-        "15.900.000đ", "Phụ cấp / Thưởng", "120.000đ", "Tạm ứng", "500.000đ", "THỰC LĨNH", "15.520.000đ",
-        "Người lập phiếu", "Người nhận lương", "(Ký, ghi rõ họ tên)",
-        // footer
-        "Mã nhân công 7", "Trang 1 / 2"});
+    expectContainsAll(first, {// header
+                              "PHIẾU LƯƠNG CÔNG NHÂN", "Nhà kho Bình Dương", "Kỳ lương", "01/05/2024 - 31/05/2024",
+                              "HỌ VÀ TÊN", "Nguyễn Văn An", "VỊ TRÍ", "Thợ hồ", "ĐƠN GIÁ / CÔNG", "300.000đ",
+                              "Công mỗi ca", "Sáng 0,5", "Chiều 0,5", "Tối 0,5 x 1,5",
+                              // table
+                              "Ngày", "Sáng", "Chiều", "Tối", "Công ngày", "Ghi chú", "01/05/2024", "31/05/2024",
+                              "1,75", "Mưa to quá",
+                              // totals: 30 full days and one morning
+                              "Tổng số công", "53", "Ca sáng / chiều / tối", "31 / 30 / 30", "Số ngày vắng",
+                              "Lương công", "15.900.000đ", "Phụ cấp / Thưởng", "120.000đ", "Tạm ứng", "500.000đ",
+                              "THỰC LĨNH", "15.520.000đ", "Người lập phiếu", "Người nhận lương", "(Ký, ghi rõ họ tên)",
+                              // footer
+                              "Mã nhân công 7", "Trang 1 / 2"});
     EXPECT_FALSE(first.contains("Trần Thị Bình"));
 
     const QString second = pdf.text(2);
@@ -266,7 +266,8 @@ TEST(PayslipDocument, DataCellsTightenAsTheMonthFills) {
 }
 
 TEST(PayslipDocument, ALongNoteWrapsInItsCellAndAnEndlessOneIsCut) {
-    const QString longNote = QStringLiteral("Làm thêm phần cốp pha tầng hai, chờ xe bê tông đến muộn nên ở lại đến tối");
+    const QString longNote =
+        QStringLiteral("Làm thêm phần cốp pha tầng hai, chờ xe bê tông đến muộn nên ở lại đến tối");
     DateMarks marks;
     marks.insert("2024-05-01", {true, false, false, longNote});
     marks.insert("2024-05-02", {true, false, false, QStringLiteral("bắt đầu ") + QString("rất dài ").repeated(3000)});
@@ -283,7 +284,9 @@ TEST(PayslipDocument, ALongNoteWrapsInItsCellAndAnEndlessOneIsCut) {
 }
 
 TEST(PayslipDocument, FileNames) {
-    auto s = summaryOf(1, {{worker(1, "Đỗ Minh Khang"), {}}, {worker(2, "Lê Văn Tám"), {}}, {worker(3, "!!! ... ?"), {}},
+    auto s = summaryOf(1, {{worker(1, "Đỗ Minh Khang"), {}},
+                           {worker(2, "Lê Văn Tám"), {}},
+                           {worker(3, "!!! ... ?"), {}},
                            {worker(4, "  Phạm Thu-Hà (tổ 2) "), {}}});
     auto only = [&](std::initializer_list<int> indexes) {
         std::vector<WorkerPaySummary> chosen;
@@ -331,7 +334,8 @@ TEST(PayslipDocument, AnUnreadableLogoFailsWithItsMessage) {
 
 TEST(PayslipDocument, ThePreviewPicturesTheSamePagesAsTheFile) {
     DateMarks an = fullDays(31);
-    an.insert("2024-05-02", {true, false, false, QStringLiteral("Mưa to, nghỉ buổi chiều và làm bù vào tối thứ bảy tuần sau")});
+    an.insert("2024-05-02",
+              {true, false, false, QStringLiteral("Mưa to, nghỉ buổi chiều và làm bù vào tối thứ bảy tuần sau")});
     auto s = summaryOf(62, {{worker(7, "Nguyễn Văn An"), an}, {worker(9, "Trần Thị Bình", 350000), {}}},
                        {item("ADVANCE", 500000)});
     const auto doc = build(s, idsOf(s));

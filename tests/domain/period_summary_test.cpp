@@ -1,5 +1,5 @@
-#include "ui/payroll_providers.h"
 #include "domain/payroll/period_summary.h"
+#include "ui/payroll_providers.h"
 
 #include "base/errors.h"
 #include "payroll_fixture.h"
@@ -33,13 +33,13 @@ protected:
 TEST_F(PeriodSummaryTest, CountsUnitsPayAndMoneyPerWorker) {
     const qint64 an = data.addWorker("An", 300000);
     const qint64 binh = data.addWorker("Bình", 333333);
-    data.addWorker("Cường", 400000, false);          // inactive, nothing in the period
+    data.addWorker("Cường", 400000, false);                    // inactive, nothing in the period
     const qint64 dung = data.addWorker("Dũng", 500000, false); // inactive with one money item
     data.mark(an, "2024-05-01", "MAE");
     data.mark(an, "2024-05-02", "MA");
     data.mark(binh, "2024-05-02", "M");
     data.mark(binh, "2024-05-03", "A");
-    data.mark(an, "2024-04-30", "MAE");  // before the period
+    data.mark(an, "2024-04-30", "MAE");   // before the period
     data.mark(binh, "2024-06-01", "MAE"); // after it
     data.money(an, "2024-05-02", "ADVANCE", 200000.4);
     data.money(an, "2024-05-03", "ADVANCE", 100000.2);
@@ -156,8 +156,7 @@ TEST_F(PeriodSummaryTest, AWageOverflowFailsTheWholeSummary) {
     data.addWorker("An", 300000);
     const qint64 rich = data.addWorker("Bình", 1e19);
     data.mark(rich, "2024-05-01", "MA");
-    test::expectFailure([&] { build("2024-05-01", "2024-05-31"); },
-                        "Số tiền vượt giới hạn. Hãy rút ngắn kỳ lương.");
+    test::expectFailure([&] { build("2024-05-01", "2024-05-31"); }, "Số tiền vượt giới hạn. Hãy rút ngắn kỳ lương.");
 }
 
 TEST(WorkerPaySummary, MoneyItemsOfAnyOtherTypeCountAsBonuses) {
@@ -170,8 +169,8 @@ TEST(WorkerPaySummary, MoneyItemsOfAnyOtherTypeCountAsBonuses) {
         m.amount = amount;
         return m;
     };
-    const auto s = workerPaySummary(site, worker, 0, {},
-                                    {item("ADVANCE", 100), item("BONUS", 10), item("ALLOWANCE", 20), item("advance", 5)});
+    const auto s = workerPaySummary(
+        site, worker, 0, {}, {item("ADVANCE", 100), item("BONUS", 10), item("ALLOWANCE", 20), item("advance", 5)});
     EXPECT_EQ(s.advances, 100);
     EXPECT_EQ(s.bonuses, 35);
 }

@@ -29,13 +29,13 @@ TEST(SiteMonthSummary, CountsTodayAndTheMonthPerSite) {
     const qint64 cuong = data.addWorker("CƯỜNG", 400000, false);
     data.addWorker("Dũng", 450000, true, other);
 
-    data.mark(an, "2024-05-15", "MA");         // today, present
-    data.mark(an, "2024-05-01", "MAE");        // first of the month
-    data.mark(an, "2024-05-31", "E");          // last of the month
-    data.mark(an, "2024-04-30", "MAE");        // outside
-    data.mark(an, "2024-06-01", "MAE");        // outside
-    data.mark(binh, "2024-05-15", "", "ốm");   // today, absent
-    data.mark(cuong, "2024-05-15", "M");       // today, inactive
+    data.mark(an, "2024-05-15", "MA");       // today, present
+    data.mark(an, "2024-05-01", "MAE");      // first of the month
+    data.mark(an, "2024-05-31", "E");        // last of the month
+    data.mark(an, "2024-04-30", "MAE");      // outside
+    data.mark(an, "2024-06-01", "MAE");      // outside
+    data.mark(binh, "2024-05-15", "", "ốm"); // today, absent
+    data.mark(cuong, "2024-05-15", "M");     // today, inactive
 
     const auto map = test::await(
         data.database().run([](db::Connection& c) { return readSiteMonthSummaries(c, QDate(2024, 5, 15)); }));
@@ -89,7 +89,7 @@ TEST(SiteMonthSummary, TheProviderFollowsWritesAndTheDay) {
 
     data.mark(an, "2024-05-30", "M"); // attendance_logs
     EXPECT_TRUE(test::waitUntil([&] { return morningsOfMonth() == 2; }));
-    data.addWorker("Bình", 1);        // workers
+    data.addWorker("Bình", 1); // workers
     EXPECT_TRUE(test::waitUntil([&] { return provider.value()->at(data.siteId).active == 2; }));
 
     // Midnight: a new month, nothing marked in it yet.

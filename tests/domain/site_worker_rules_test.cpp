@@ -1,8 +1,8 @@
-#include "domain/sites/site_rules.h"
-#include "domain/workers/worker_rules.h"
+#include "../db/fixtures.h"
 #include "base/errors.h"
 #include "db/stores.h"
-#include "../db/fixtures.h"
+#include "domain/sites/site_rules.h"
+#include "domain/workers/worker_rules.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +23,9 @@ QString failure(const std::function<void()>& f) {
 
 TEST(WeightText, AcceptedAndRefused) {
     const std::pair<const char*, std::optional<double>> cases[] = {
-        {"0", 0.0},      {"0,5", 0.5},     {"0.5", 0.5},      {"1.25", 1.25},   {"100", 100.0},
-        {"100,000", 100.0}, {" 2,5 ", 2.5}, {"100,001", {}},  {"100,5", {}},    {"1000", {}},
-        {"0,3333", {}},  {"-1", {}},       {"", {}},          {",5", {}},       {"1e2", {}},
-        {"1.000,5", {}}, {"+1", {}},
+        {"0", 0.0},     {"0,5", 0.5},    {"0.5", 0.5},  {"1.25", 1.25},  {"100", 100.0}, {"100,000", 100.0},
+        {" 2,5 ", 2.5}, {"100,001", {}}, {"100,5", {}}, {"1000", {}},    {"0,3333", {}}, {"-1", {}},
+        {"", {}},       {",5", {}},      {"1e2", {}},   {"1.000,5", {}}, {"+1", {}},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
@@ -43,10 +42,8 @@ TEST(SiteRowRule, TrimsAndRefuses) {
 
     const QString message = "Tên dự án, trạng thái hoặc hệ số không hợp lệ.";
     const sites::SiteFormInput bad[] = {
-        {"   ", "", "ACTIVE", {0.5, 0.5, 0.5, 1.5}},
-        {"A", "", "DONE", {0.5, 0.5, 0.5, 1.5}},
-        {"A", "", "ACTIVE", {0.5, -0.1, 0.5, 1.5}},
-        {"A", "", "ACTIVE", {0.5, 0.5, 0.5, 100.5}},
+        {"   ", "", "ACTIVE", {0.5, 0.5, 0.5, 1.5}},        {"A", "", "DONE", {0.5, 0.5, 0.5, 1.5}},
+        {"A", "", "ACTIVE", {0.5, -0.1, 0.5, 1.5}},         {"A", "", "ACTIVE", {0.5, 0.5, 0.5, 100.5}},
         {"A", "", "ACTIVE", {0.5, 0.5, std::nan(""), 1.5}},
     };
     for (const auto& input : bad)
@@ -55,9 +52,17 @@ TEST(SiteRowRule, TrimsAndRefuses) {
 
 TEST(PhoneRule, AcceptedAndRefused) {
     const std::pair<const char*, bool> cases[] = {
-        {"", true},           {"   ", true},           {"(090) 123-4567", true}, {"0901.234.567", true},
-        {"+84901234567", true}, {"0901 234", false},  {"12345678", true},       {"1234567890123456", false},
-        {"09a1234567", false}, {"++84901234567", false}, {"84+901234567", false},
+        {"", true},
+        {"   ", true},
+        {"(090) 123-4567", true},
+        {"0901.234.567", true},
+        {"+84901234567", true},
+        {"0901 234", false},
+        {"12345678", true},
+        {"1234567890123456", false},
+        {"09a1234567", false},
+        {"++84901234567", false},
+        {"84+901234567", false},
     };
     for (const auto& [text, accepted] : cases) {
         SCOPED_TRACE(text);
@@ -93,7 +98,9 @@ TEST(WorkerRowRule, ValuesAndRefusals) {
 
 class SaveAndDelete : public ::testing::Test {
 protected:
-    void SetUp() override { await(database.transaction([](db::Connection& c) { test::addSampleRows(c); })); }
+    void SetUp() override {
+        await(database.transaction([](db::Connection& c) { test::addSampleRows(c); }));
+    }
     qint64 count(const QString& sql) { return await(database.query(sql)).at(0).at(0).toLongLong(); }
     test::TempDatabase file;
     db::Database database{file.path()};
@@ -107,7 +114,8 @@ TEST_F(SaveAndDelete, SiteCreatedWithTheDefaultsAndEdited) {
     EXPECT_EQ(site.eveningMultiplier, 1.5);
 
     EXPECT_EQ(await(sites::saveSite(database, {"Biệt thự", "Quận 2", "COMPLETED", {1, 1, 1, 2}}, id)), id);
-    const auto edited = db::SiteRecord::fromRow(await(database.query("SELECT * FROM projects WHERE id = ?", {id})).at(0));
+    const auto edited =
+        db::SiteRecord::fromRow(await(database.query("SELECT * FROM projects WHERE id = ?", {id})).at(0));
     EXPECT_EQ(edited.location, QStringLiteral("Quận 2"));
     EXPECT_EQ(edited.createdAt, site.createdAt);
 }

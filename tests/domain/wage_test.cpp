@@ -39,8 +39,7 @@ TEST(WageAmount, OverflowFailsInsteadOfWrapping) {
     const std::pair<double, double> cases[] = {{1e13, 1e7}, {1e40, 1}, {1, 1e40}, {10, 1e18}, {9.3e12, 1000000}};
     for (const auto& [units, rate] : cases) {
         SCOPED_TRACE(units);
-        test::expectFailure([&] { wageAmount(units, rate); },
-                            "Số tiền vượt giới hạn. Hãy rút ngắn kỳ lương.");
+        test::expectFailure([&] { wageAmount(units, rate); }, "Số tiền vượt giới hạn. Hãy rút ngắn kỳ lương.");
     }
 }
 

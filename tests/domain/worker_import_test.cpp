@@ -1,6 +1,6 @@
-#include "domain/worker_import/worker_import.h"
 #include "base/errors.h"
 #include "db/stores.h"
+#include "domain/worker_import/worker_import.h"
 #include "test_support.h"
 #include "workbooks.h"
 
@@ -61,20 +61,21 @@ protected:
                                                "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
             {"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + rowsXml + "</sheetData></worksheet>"},
         };
-        return test::writeWorkbook(QJsonObject{{"path", dir.filePath(QString("hand%1.xlsx").arg(++made))}, {"parts", parts}});
+        return test::writeWorkbook(
+            QJsonObject{{"path", dir.filePath(QString("hand%1.xlsx").arg(++made))}, {"parts", parts}});
     }
     QTemporaryDir dir;
     int made = 0;
 };
 
-const QString kHeaderMessage =
-    "Dòng 1 cần đủ 4 cột không trùng tên: Họ tên, Vị trí, Mức lương, Số điện thoại.";
+const QString kHeaderMessage = "Dòng 1 cần đủ 4 cột không trùng tên: Họ tên, Vị trí, Mức lương, Số điện thoại.";
 
 } // namespace
 
 TEST_F(WorkerImportTest, HeaderColumnsAreFoundByFoldedNameInAnyOrder) {
-    const auto result = worker_import::readWorkbook(rows({QJsonArray{"Lan", "0901 234 567", "Thợ phụ", 300000, "ghi chú"}},
-                                          {"HỌ TÊN", "Số Điện Thoại", "vi tri", "MỨC LƯƠNG", "Ghi chú"}));
+    const auto result =
+        worker_import::readWorkbook(rows({QJsonArray{"Lan", "0901 234 567", "Thợ phụ", 300000, "ghi chú"}},
+                                         {"HỌ TÊN", "Số Điện Thoại", "vi tri", "MỨC LƯƠNG", "Ghi chú"}));
     ASSERT_TRUE(result.problems.isEmpty()) << result.problems.join("\n").toStdString();
     ASSERT_EQ(result.validRows.size(), 1u);
     const auto& w = result.validRows[0];
@@ -97,22 +98,22 @@ TEST_F(WorkerImportTest, HeadersThatAreMissingOrRepeatedAreRefused) {
 
 TEST_F(WorkerImportTest, EveryRowIsCheckedAndItsProblemsListedInOrder) {
     const auto result = worker_import::readWorkbook(rows({
-        QJsonArray{"  Đỗ Minh Khang ", "Thợ chính", 450000, "0901234567"},  // 2: valid
-        QJsonArray{"   ", " ", "  ", "   "},                                // 3: skipped
-        QJsonArray{"Số thực", "", QJsonObject{{"float", 450000.0}}, ""},      // 4: valid, role and phone default
-        QJsonArray{"Chữ chấm", "Phụ", "450.000", 901234567},                  // 5: valid, phone lost its 0
-        QJsonArray{"Chữ đ", "Phụ", "450000 đ", ""},                           // 6: valid
-        QJsonArray{"Lẻ", "Phụ", 450000.5, ""},                                // 7
-        QJsonArray{"Âm", "Phụ", -1, ""},                                      // 8
-        QJsonArray{"Trống", "Phụ", QJsonValue(), ""},                         // 9
-        QJsonArray{"Công thức", "Phụ", "=400000+50000", ""},                  // 10
-        QJsonArray{123, "Phụ", 1, ""},                                        // 11
-        QJsonArray{"Số vị trí", 5, 1, "0901.234.567"},                        // 12
-        QJsonArray{"Điện thoại lẻ", "", 1, 901234567.5},                      // 13
-        QJsonArray{"Điện thoại ngắn", "", 1, "0901 234"},                     // 14
-        QJsonArray{QString(101, 'a'), QString(81, 'b'), "x", QString(25, '1')},  // 15
-        QJsonArray{QJsonValue(), QJsonValue(), QJsonValue(), QJsonValue()},   // 16: skipped
-        QJsonArray{QJsonObject{{"date", "2024-01-05"}}, "", 1, ""},          // 17: a date is a number
+        QJsonArray{"  Đỗ Minh Khang ", "Thợ chính", 450000, "0901234567"},      // 2: valid
+        QJsonArray{"   ", " ", "  ", "   "},                                    // 3: skipped
+        QJsonArray{"Số thực", "", QJsonObject{{"float", 450000.0}}, ""},        // 4: valid, role and phone default
+        QJsonArray{"Chữ chấm", "Phụ", "450.000", 901234567},                    // 5: valid, phone lost its 0
+        QJsonArray{"Chữ đ", "Phụ", "450000 đ", ""},                             // 6: valid
+        QJsonArray{"Lẻ", "Phụ", 450000.5, ""},                                  // 7
+        QJsonArray{"Âm", "Phụ", -1, ""},                                        // 8
+        QJsonArray{"Trống", "Phụ", QJsonValue(), ""},                           // 9
+        QJsonArray{"Công thức", "Phụ", "=400000+50000", ""},                    // 10
+        QJsonArray{123, "Phụ", 1, ""},                                          // 11
+        QJsonArray{"Số vị trí", 5, 1, "0901.234.567"},                          // 12
+        QJsonArray{"Điện thoại lẻ", "", 1, 901234567.5},                        // 13
+        QJsonArray{"Điện thoại ngắn", "", 1, "0901 234"},                       // 14
+        QJsonArray{QString(101, 'a'), QString(81, 'b'), "x", QString(25, '1')}, // 15
+        QJsonArray{QJsonValue(), QJsonValue(), QJsonValue(), QJsonValue()},     // 16: skipped
+        QJsonArray{QJsonObject{{"date", "2024-01-05"}}, "", 1, ""},             // 17: a date is a number
     }));
     const QStringList expected = {
         "Dòng 7 • mức lương phải là số nguyên VNĐ không âm",
@@ -147,9 +148,10 @@ TEST_F(WorkerImportTest, ARowOfFormulasWithoutResultsIsReportedNotSkipped) {
         QJsonArray{"=A2", "=B2", "=C2", "=D2"},
         QJsonArray{QJsonValue(), QJsonValue(), "=C2*2", QJsonValue()},
     }));
-    EXPECT_EQ(lines(result.problems),
-              "Dòng 3 • hãy thay công thức bằng giá trị, họ tên không hợp lệ, mức lương phải là số nguyên VNĐ không âm\n"
-              "Dòng 4 • hãy thay công thức bằng giá trị, họ tên không hợp lệ, mức lương phải là số nguyên VNĐ không âm");
+    EXPECT_EQ(
+        lines(result.problems),
+        "Dòng 3 • hãy thay công thức bằng giá trị, họ tên không hợp lệ, mức lương phải là số nguyên VNĐ không âm\n"
+        "Dòng 4 • hãy thay công thức bằng giá trị, họ tên không hợp lệ, mức lương phải là số nguyên VNĐ không âm");
     ASSERT_EQ(result.validRows.size(), 1u);
     EXPECT_EQ(result.validRows[0].name, "An");
     EXPECT_FALSE(result.canSave());
@@ -178,8 +180,7 @@ TEST_F(WorkerImportTest, TheFirstSheetWithRowsIsRead) {
     ASSERT_EQ(result.validRows.size(), 1u);
     EXPECT_EQ(result.validRows[0].name, "Hà");
 
-    EXPECT_EQ(failure(book(QJsonArray{sheet("A", {}), sheet("B", {})})),
-              "Bảng tính trống.");
+    EXPECT_EQ(failure(book(QJsonArray{sheet("A", {}), sheet("B", {})})), "Bảng tính trống.");
 }
 
 TEST_F(WorkerImportTest, FilesThatCannotBeReadOrAreTooLargeAreRefusedWithTheirTexts) {
@@ -192,21 +193,24 @@ TEST_F(WorkerImportTest, FilesThatCannotBeReadOrAreTooLargeAreRefusedWithTheirTe
     EXPECT_EQ(failure(test::writeWorkbook(dir.filePath("locked.xlsx"), R"({"encrypted": true})")), unreadable);
     // A file of about 2 KB whose cell text nests 60,000 elements.
     const QString nested = QString("<b>").repeated(60'000) + "An" + QString("</b>").repeated(60'000);
-    const QByteArray deep = handWritten(
-        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Họ tên</t></is></c></row>"
-        "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>" + nested + "</t></is></c></row>");
+    const QByteArray deep = handWritten("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Họ tên</t></is></c></row>"
+                                        "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>" +
+                                        nested + "</t></is></c></row>");
     EXPECT_LT(deep.size(), 4096);
     EXPECT_EQ(failure(deep), unreadable);
     EXPECT_EQ(failure(book(one, {{"zero_part", 40 * 1024 * 1024}})), tooLarge);
     EXPECT_EQ(failure(book(one, {{"filler_parts", 1992}})), tooLarge);
-    EXPECT_EQ(failure(QByteArray(worker_import::kImportFileLimit + 1, 'x')), "Tệp quá lớn. Hãy chia thành các tệp dưới 8 MB.");
+    EXPECT_EQ(failure(QByteArray(worker_import::kImportFileLimit + 1, 'x')),
+              "Tệp quá lớn. Hãy chia thành các tệp dưới 8 MB.");
 
     QJsonArray wide = kHeader;
     while (wide.size() < 101)
         wide.append("thừa");
     EXPECT_EQ(failure(book(QJsonArray{sheet("A", {wide})})), tooManyRows);
     wide.removeLast();
-    EXPECT_EQ(worker_import::readWorkbook(book(QJsonArray{sheet("A", {wide, QJsonArray{"An", "", 1}})})).validRows.size(), 1u);
+    EXPECT_EQ(
+        worker_import::readWorkbook(book(QJsonArray{sheet("A", {wide, QJsonArray{"An", "", 1}})})).validRows.size(),
+        1u);
 
     std::vector<QJsonArray> many{kHeader};
     for (int i = 0; i < 10'000; ++i)
@@ -225,11 +229,11 @@ TEST(WorkerImportDuplicates, KeysAndCounts) {
     db::WorkerRecord noPhone;
     noPhone.fullName = "Bình";
     const std::vector<workers::WorkerFormInput> rows = {
-        {"an", "", "0901.234.567", 1, true},  // same as a worker of the site
-        {"Bình", "", "", 1, true},            // same too
-        {"Chi", "", "", 1, true},             // new
-        {"CHI", "", "", 1, true},             // same as the row before
-        {"Binh", "", "", 1, true},            // accents are kept: new
+        {"an", "", "0901.234.567", 1, true}, // same as a worker of the site
+        {"Bình", "", "", 1, true},           // same too
+        {"Chi", "", "", 1, true},            // new
+        {"CHI", "", "", 1, true},            // same as the row before
+        {"Binh", "", "", 1, true},           // accents are kept: new
     };
     EXPECT_EQ(worker_import::countLikelyDuplicates({existing, noPhone}, rows), 3);
     EXPECT_EQ(worker_import::countLikelyDuplicates({}, {rows[2]}), 0);

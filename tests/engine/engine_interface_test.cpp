@@ -45,7 +45,8 @@ TEST(EngineInterface, NullHandlesAreAnsweredWithNothing) {
     EXPECT_EQ(dx_monitor_dpi_at_point(10, 10), 96u);
     EXPECT_EQ(dx_monitor_dpi_for_window(nullptr), 96u);
     // These must simply not fail.
-    dx_engine_set_next_frame_callback(nullptr, [](void*) {}, nullptr);
+    dx_engine_set_next_frame_callback(
+        nullptr, [](void*) {}, nullptr);
     dx_engine_reload_system_fonts(nullptr);
     dx_view_controller_force_redraw(nullptr);
     dx_view_controller_destroy(nullptr);

@@ -2,8 +2,8 @@
 // plug-in registrars, fonts and monitor DPI, as a runner sees them.
 #include "dorvanex_engine.h"
 
-#include "ui/app_context.h"
 #include "test_support.h"
+#include "ui/app_context.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -32,7 +32,7 @@ struct ControllerDeleter {
 using Project = std::unique_ptr<DxEngineProject, ProjectDeleter>;
 using Controller = std::unique_ptr<DxViewController, ControllerDeleter>;
 
-constexpr double kScale = 1.5;  // set by the test main
+constexpr double kScale = 1.5; // set by the test main
 
 Controller start(int width = 960, int height = 600, const char* folder = "data",
                  std::vector<const char*> arguments = {}) {
@@ -56,7 +56,8 @@ void countCall(void* counter) { ++*static_cast<int*>(counter); }
 struct FrameCounter {
     std::atomic<int> frames{0};
     explicit FrameCounter(QQuickWindow* window) {
-        QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] { ++frames; }, Qt::DirectConnection);
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window, [this] { ++frames; }, Qt::DirectConnection);
     }
 };
 
@@ -277,8 +278,8 @@ TEST_F(EngineView, ALaterCallbackRunsOnceAtTheNextFrameAndReplacesOneNotYetRun) 
 TEST_F(EngineView, TheFirstFrameIsReportedOnStandardErrorOnlyWhenAsked) {
     const std::string marker = DX_ENGINE_FIRST_FRAME_MARKER "\n";
     struct Case {
-        const char* value;  // nullptr: not set
-        int expected;       // times the marker appears
+        const char* value; // nullptr: not set
+        int expected;      // times the marker appears
     };
     const Case cases[] = {{nullptr, 0}, {"0", 0}, {"1", 1}};
     for (const auto& k : cases) {
@@ -314,8 +315,8 @@ TEST_F(EngineView, TopLevelWindowMessagesAreLeftToTheHost) {
                                  0x02E0 /* DPI change */};
     for (const uint32_t message : messages) {
         intptr_t result = 42;
-        EXPECT_FALSE(dx_view_controller_handle_top_level_window_message(controller.get(), handle, message, 0, 0,
-                                                                        &result));
+        EXPECT_FALSE(
+            dx_view_controller_handle_top_level_window_message(controller.get(), handle, message, 0, 0, &result));
         EXPECT_EQ(result, 42);
     }
     EXPECT_FALSE(dx_view_controller_handle_top_level_window_message(controller.get(), handle, 0x0005, 0, 0, nullptr));

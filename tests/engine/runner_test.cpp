@@ -32,15 +32,15 @@ TEST(LinuxRunner, PlacesItsWindowInTheWorkAreaAndEndsWithZeroWhenClosed) {
     struct Case {
         const char* label;
         QSize screen;
-        std::optional<QRect> workArea;  // none: the whole screen
+        std::optional<QRect> workArea; // none: the whole screen
         QRect geometry;
         QSize minimumSize;
     };
     const Case cases[] = {
         {"large screen", QSize(1920, 1080), std::nullopt, QRect(320, 140, 1280, 800), QSize(360, 480)},
         {"screen smaller than the window", QSize(800, 700), std::nullopt, QRect(12, 12, 776, 676), QSize(360, 480)},
-        {"panels around a smaller work area", QSize(2560, 1440), QRect(100, 50, 1200, 700),
-         QRect(112, 62, 1176, 676), QSize(360, 480)},
+        {"panels around a smaller work area", QSize(2560, 1440), QRect(100, 50, 1200, 700), QRect(112, 62, 1176, 676),
+         QSize(360, 480)},
         {"work area below the minimum size", QSize(1280, 1024), QRect(0, 0, 340, 460), QRect(12, 12, 316, 436),
          QSize(340, 460)},
     };
@@ -56,8 +56,8 @@ TEST(LinuxRunner, PlacesItsWindowInTheWorkAreaAndEndsWithZeroWhenClosed) {
 
         QTemporaryDir home;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "WAYLAND_DISPLAY",
-                                 "QT_SCALE_FACTOR"})
+        for (const char* name :
+             {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "WAYLAND_DISPLAY", "QT_SCALE_FACTOR"})
             env.remove(QString::fromLatin1(name));
         env.insert("HOME", home.path());
         env.insert("XDG_RUNTIME_DIR", home.path());

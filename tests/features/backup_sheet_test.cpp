@@ -1,8 +1,8 @@
 // The backup sheet's questions: a sheet that goes while it asks ends the
 // waiting action, which removes its work folder and touches nothing of the
 // sheet afterwards.
-#include "features/backup_sheet/backup_sheet_model.h"
 #include "fake_platform.h"
+#include "features/backup_sheet/backup_sheet_model.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -24,10 +24,13 @@ protected:
             saved.push_back(qgetenv(name));
             qputenv(name, QDir::toNativeSeparators(tmp.path()).toLocal8Bit());
         }
-        context = std::make_unique<ui::AppContext>(ui::AppContext::Overrides{
-            std::make_shared<platform::FilePreferencesStore>(dir.filePath("p.json")), std::nullopt,
-            dir.filePath("dorvanex.db"), {}, dialogs,
-            std::make_shared<test::FakeShareService>()});
+        context = std::make_unique<ui::AppContext>(
+            ui::AppContext::Overrides{std::make_shared<platform::FilePreferencesStore>(dir.filePath("p.json")),
+                                      std::nullopt,
+                                      dir.filePath("dorvanex.db"),
+                                      {},
+                                      dialogs,
+                                      std::make_shared<test::FakeShareService>()});
         ui::AppContext::setInstance(context.get());
         sheet = std::make_unique<backup_sheet::BackupSheetModel>();
     }

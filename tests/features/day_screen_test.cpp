@@ -1,6 +1,6 @@
-#include "ui/app_context.h"
 #include "features/attendance_day/day_screen_model.h"
 #include "test_support.h"
+#include "ui/app_context.h"
 
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -23,9 +23,9 @@ protected:
         model.reset();
         context.reset();
         now = QDateTime(today, QTime(9, 0));
-        context = std::make_unique<ui::AppContext>(ui::AppContext::Overrides{
-            std::make_shared<platform::FilePreferencesStore>(dir.filePath("p.json")), std::nullopt,
-            dir.filePath("dorvanex.db"), [this] { return now; }});
+        context = std::make_unique<ui::AppContext>(
+            ui::AppContext::Overrides{std::make_shared<platform::FilePreferencesStore>(dir.filePath("p.json")),
+                                      std::nullopt, dir.filePath("dorvanex.db"), [this] { return now; }});
         ui::AppContext::setInstance(context.get());
         exec("INSERT OR IGNORE INTO projects (id, name) VALUES (1, 'Nhà kho')");
         exec("INSERT OR IGNORE INTO workers (id, project_id, full_name, role, daily_rate, is_active) VALUES "
@@ -50,7 +50,10 @@ protected:
     bool save() {
         auto task = model->saveDay();
         bool done = false, ok = false;
-        task.then([&](bool r) { ok = r; done = true; });
+        task.then([&](bool r) {
+            ok = r;
+            done = true;
+        });
         EXPECT_TRUE(test::waitUntil([&] { return done; }));
         test::settle(50);
         return ok;
@@ -58,7 +61,10 @@ protected:
     bool clear(QDate date) {
         auto task = model->clearStoredDay(DayKey{date, 1});
         bool done = false, ok = false;
-        task.then([&](bool r) { ok = r; done = true; });
+        task.then([&](bool r) {
+            ok = r;
+            done = true;
+        });
         EXPECT_TRUE(test::waitUntil([&] { return done; }));
         test::settle(50);
         return ok;

@@ -1,5 +1,5 @@
-#include "features/home/home_dashboard.h"
 #include "domain/payroll/wage.h"
+#include "features/home/home_dashboard.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -40,9 +40,8 @@ const std::vector<db::SiteRecord> kFive = {
     site(1, "Biệt thự An Phú", "PREPARING", QStringLiteral("Thảo Điền, Thủ Đức"))};
 
 // Workers' folded names as the site month summary holds them.
-const payroll::SiteMonthSummaries kNames = {
-    {3, summary(1, 0, false, {QStringLiteral("nguyen van dung")})},
-    {4, summary(0, 0, false, {QStringLiteral("bui thu hong")})}};
+const payroll::SiteMonthSummaries kNames = {{3, summary(1, 0, false, {QStringLiteral("nguyen van dung")})},
+                                            {4, summary(0, 0, false, {QStringLiteral("bui thu hong")})}};
 
 } // namespace
 
@@ -88,7 +87,7 @@ TEST(DashboardSites, AStatusOutsideTheThreeRanksFirst) {
 
 TEST(DashboardSites, PresenceRoundsHalvesAwayFromZero) {
     const std::tuple<qint64, qint64, int, double> cases[] = {
-        {3, 4, 75, 0.75}, {4, 4, 100, 1.0}, {0, 0, 0, 0.0}, {0, 3, 0, 0.0},
+        {3, 4, 75, 0.75},  {4, 4, 100, 1.0},    {0, 0, 0, 0.0},      {0, 3, 0, 0.0},
         {1, 8, 13, 0.125}, {1, 3, 33, 1.0 / 3}, {2, 3, 67, 2.0 / 3}, {1, 200, 1, 0.005},
     };
     for (const auto& [present, active, percent, fraction] : cases) {
@@ -149,9 +148,7 @@ protected:
     }
     void TearDown() override { ui::AppContext::setInstance(nullptr); }
 
-    static bool ready(const home::HomeDashboardModel& m) {
-        return m.status() == db::LoadStatus::Ready;
-    }
+    static bool ready(const home::HomeDashboardModel& m) { return m.status() == db::LoadStatus::Ready; }
     // A role of the card of the site, or an invalid value when it is not shown.
     static QVariant cardValue(const home::HomeDashboardModel& m, qint64 siteId, int role) {
         for (int i = 0; i < m.rowCount(); ++i) {
@@ -162,8 +159,12 @@ protected:
     }
 
     test::TempDatabase file;
-    ui::AppContext context{{std::make_shared<platform::FilePreferencesStore>(file.dir() + "/prefs.json"), std::nullopt,
-                             file.path(), [] { return QDateTime(QDate(2025, 3, 10), QTime(9, 30)); }, {}, {}}};
+    ui::AppContext context{{std::make_shared<platform::FilePreferencesStore>(file.dir() + "/prefs.json"),
+                            std::nullopt,
+                            file.path(),
+                            [] { return QDateTime(QDate(2025, 3, 10), QTime(9, 30)); },
+                            {},
+                            {}}};
 };
 
 } // namespace

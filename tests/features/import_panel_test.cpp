@@ -1,5 +1,5 @@
-#include "features/import_panel/import_panel_model.h"
 #include "fake_platform.h"
+#include "features/import_panel/import_panel_model.h"
 #include "test_support.h"
 #include "workbooks.h"
 
@@ -22,9 +22,13 @@ namespace {
 class ImportPanel : public ::testing::Test {
 protected:
     void SetUp() override {
-        context = std::make_unique<ui::AppContext>(ui::AppContext::Overrides{
-            std::make_shared<platform::FilePreferencesStore>(dir.filePath("p.json")), std::nullopt,
-            dir.filePath("dorvanex.db"), {}, dialogs, std::make_shared<test::FakeShareService>()});
+        context = std::make_unique<ui::AppContext>(
+            ui::AppContext::Overrides{std::make_shared<platform::FilePreferencesStore>(dir.filePath("p.json")),
+                                      std::nullopt,
+                                      dir.filePath("dorvanex.db"),
+                                      {},
+                                      dialogs,
+                                      std::make_shared<test::FakeShareService>()});
         ui::AppContext::setInstance(context.get());
         exec("INSERT INTO projects (id, name) VALUES (1, 'Nhà kho')");
         exec("INSERT INTO workers (project_id, full_name, phone, daily_rate) VALUES (1, 'An', '0901234567', 300000)");
@@ -40,14 +44,18 @@ protected:
 
     void exec(const QString& sql) { test::await(context->database().execute(sql)); }
     qint64 workerCount() {
-        return test::await(context->database().query("SELECT COUNT(*) AS n FROM workers")).front().value("n").toLongLong();
+        return test::await(context->database().query("SELECT COUNT(*) AS n FROM workers"))
+            .front()
+            .value("n")
+            .toLongLong();
     }
     QString book(const QJsonArray& rows) {
         const QString path = dir.filePath(QString("book%1.xlsx").arg(++made));
         QJsonArray all{QJsonArray{"Họ tên", "Vị trí", "Mức lương", "Số điện thoại"}};
         for (const auto& r : rows)
             all.append(r);
-        test::writeWorkbook(QJsonObject{{"path", path}, {"sheets", QJsonArray{QJsonObject{{"title", "A"}, {"rows", all}}}}});
+        test::writeWorkbook(
+            QJsonObject{{"path", path}, {"sheets", QJsonArray{QJsonObject{{"title", "A"}, {"rows", all}}}}});
         return path;
     }
     // Runs one action to its end.

@@ -1,10 +1,10 @@
-#include "ui/app_context.h"
-#include "features/workers_tab/worker_form_model.h"
+#include "base/errors.h"
+#include "domain/money/money_rules.h"
 #include "features/money_items/money_item_form_model.h"
 #include "features/money_items/money_items_model.h"
-#include "domain/money/money_rules.h"
-#include "base/errors.h"
+#include "features/workers_tab/worker_form_model.h"
 #include "test_support.h"
+#include "ui/app_context.h"
 
 #include <QSignalSpy>
 
@@ -24,8 +24,7 @@ class MoneyTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ui::AppContext::setInstance(&context);
-        await(context.database().execute(
-            "INSERT INTO projects (id, name) VALUES (1, 'Nhà kho'), (2, 'Cầu cảng')"));
+        await(context.database().execute("INSERT INTO projects (id, name) VALUES (1, 'Nhà kho'), (2, 'Cầu cảng')"));
         await(context.database().execute(
             "INSERT INTO workers (id, project_id, full_name, role, phone, daily_rate, is_active) VALUES "
             "(1, 1, 'An', 'Thợ hồ', NULL, 300000, 1), (2, 1, 'Bình', 'Thợ sắt', '0901234567', 350000, 0), "
@@ -48,21 +47,19 @@ protected:
             ids.push_back(model.data(model.index(i), money_items::MoneyItemsModel::IdRole).toLongLong());
         return ids;
     }
-    static bool ready(const money_items::MoneyItemsModel& model) {
-        return model.status() == db::LoadStatus::Ready;
-    }
+    static bool ready(const money_items::MoneyItemsModel& model) { return model.status() == db::LoadStatus::Ready; }
 
     test::TempDatabase file;
     ui::AppContext context{{std::make_shared<platform::FilePreferencesStore>(file.dir() + "/prefs.json"), std::nullopt,
-                             file.path(), [] { return QDateTime(QDate(2025, 3, 10), QTime(9, 30)); }}};
+                            file.path(), [] { return QDateTime(QDate(2025, 3, 10), QTime(9, 30)); }}};
 };
 
 } // namespace
 
 TEST_F(MoneyTest, SavingAnEditedItemRewritesItInPlaceAndKeepsItsId) {
     const qint64 id = await(store().save(1, advance(500000, "ứng tiền xe"), std::nullopt));
-    const qint64 again = await(store().save(
-        1, {2, QDate(2025, 3, 7), QStringLiteral("BONUS"), 2500000, QStringLiteral("thưởng tết")}, id));
+    const qint64 again = await(
+        store().save(1, {2, QDate(2025, 3, 7), QStringLiteral("BONUS"), 2500000, QStringLiteral("thưởng tết")}, id));
     EXPECT_EQ(again, id);
     const auto all = rows();
     ASSERT_EQ(all.size(), 1u);
@@ -167,11 +164,11 @@ TEST_F(MoneyTest, ADeleteThatFindsNoRowFailsAndAnnouncesNothing) {
 }
 
 TEST_F(MoneyTest, TheListIsOrderedByDateThenByIdNewestFirst) {
-    await(context.database().execute(
-        "INSERT INTO adjustments (id, project_id, worker_id, date, type, amount) VALUES "
-        "(1, 1, 1, '2025-03-09', 'ADVANCE', 1000), (2, 1, 2, '2025-03-05', 'BONUS', 1000), "
-        "(3, 1, 1, '2025-03-05', 'BONUS', 1000), (4, 1, 1, '2025-02-28', 'ADVANCE', 1000), "
-        "(5, 2, 3, '2025-03-10', 'ADVANCE', 1000)"));
+    await(
+        context.database().execute("INSERT INTO adjustments (id, project_id, worker_id, date, type, amount) VALUES "
+                                   "(1, 1, 1, '2025-03-09', 'ADVANCE', 1000), (2, 1, 2, '2025-03-05', 'BONUS', 1000), "
+                                   "(3, 1, 1, '2025-03-05', 'BONUS', 1000), (4, 1, 1, '2025-02-28', 'ADVANCE', 1000), "
+                                   "(5, 2, 3, '2025-03-10', 'ADVANCE', 1000)"));
     money_items::MoneyItemsModel model;
     model.setSiteId(1);
     ASSERT_TRUE(test::waitUntil([&] { return ready(model); }));
@@ -179,7 +176,8 @@ TEST_F(MoneyTest, TheListIsOrderedByDateThenByIdNewestFirst) {
     EXPECT_EQ(model.data(model.index(0), money_items::MoneyItemsModel::DateTextRole).toString(), "09/03/2025");
 
     // A new item on an older date goes to its date's place, above the older ids.
-    const qint64 added = await(store().save(1, {2, QDate(2025, 3, 5), QStringLiteral("ADVANCE"), 1000, {}}, std::nullopt));
+    const qint64 added =
+        await(store().save(1, {2, QDate(2025, 3, 5), QStringLiteral("ADVANCE"), 1000, {}}, std::nullopt));
     ASSERT_TRUE(test::waitUntil([&] { return model.count() == 5; }));
     EXPECT_EQ(shownIds(model), (std::vector<qint64>{1, added, 3, 2, 4}));
 }
@@ -197,11 +195,10 @@ TEST_F(MoneyTest, TheSearchMatchesTheWorkersNameAndTheNoteFolded) {
         std::vector<qint64> ids;
     };
     const Case cases[] = {
-        {"", {1, 2, 3}},
-        {"XE", {1}},         // a word of the note, not of the name
-        {"ung tien", {1}},   // without diacritics
-        {"binh", {2, 3}},    // the name
-        {"an", {1, 3}},      // An's item and a note naming An
+        {"", {1, 2, 3}},   {"XE", {1}}, // a word of the note, not of the name
+        {"ung tien", {1}},              // without diacritics
+        {"binh", {2, 3}},               // the name
+        {"an", {1, 3}},                 // An's item and a note naming An
         {"đồng", {}},
     };
     for (const auto& k : cases) {
@@ -240,7 +237,8 @@ TEST_F(MoneyTest, CardsReadTheSignedAmountKindAndWorker) {
 
 TEST_F(MoneyTest, ANewItemStartsAsAnAdvanceTodayWithTheOnlyWorkerChosen) {
     money_items::MoneyItemFormModel single;
-    single.setProperty("workers", QVariantList{QVariantMap{{"id", 3}, {"fullName", "Chi"}, {"label", "Chi • Công nhân"}}});
+    single.setProperty("workers",
+                       QVariantList{QVariantMap{{"id", 3}, {"fullName", "Chi"}, {"label", "Chi • Công nhân"}}});
     EXPECT_FALSE(single.editing());
     EXPECT_EQ(single.initialType(), "ADVANCE");
     EXPECT_EQ(single.initialWorkerId().toLongLong(), 3);
@@ -293,8 +291,13 @@ TEST_F(MoneyTest, EditingStartsFromTheItemAndSavesItUnderItsId) {
     const qint64 id = await(store().save(1, advance(2500000, "ứng"), std::nullopt));
     money_items::MoneyItemFormModel form;
     form.setProperty("siteId", 1);
-    form.setItem({{"id", id}, {"projectId", 1}, {"workerId", 1}, {"date", "2025-03-05"}, {"type", "ADVANCE"},
-                  {"amount", 2500000.0}, {"note", "ứng"}});
+    form.setItem({{"id", id},
+                  {"projectId", 1},
+                  {"workerId", 1},
+                  {"date", "2025-03-05"},
+                  {"type", "ADVANCE"},
+                  {"amount", 2500000.0},
+                  {"note", "ứng"}});
     EXPECT_TRUE(form.editing());
     EXPECT_EQ(form.initialAmount(), "2500000");
     EXPECT_EQ(form.initialWorkerId().toLongLong(), 1);

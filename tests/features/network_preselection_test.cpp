@@ -26,8 +26,7 @@ TEST_P(Preselection, OffersTheExpectedEntry) {
 INSTANTIATE_TEST_SUITE_P(
     Networks, Preselection,
     ::testing::Values(
-        Case{"empty", {}, {}, std::nullopt},
-        Case{"empty with a current address", {}, "192.168.1.2", std::nullopt},
+        Case{"empty", {}, {}, std::nullopt}, Case{"empty with a current address", {}, "192.168.1.2", std::nullopt},
         Case{"virtual adapters skipped",
              {{"vEthernet (WSL)", "172.20.0.1"},
               {"VirtualBox Host-Only Network", "192.168.56.1"},
@@ -36,7 +35,10 @@ INSTANTIATE_TEST_SUITE_P(
               {"Wi-Fi", "192.168.1.20"}},
              {},
              4},
-        Case{"any mix of cases", {{"VETHERNET", "172.20.0.1"}, {"vbox0", "192.168.56.1"}, {"Ethernet", "10.0.0.3"}}, {}, 2},
+        Case{"any mix of cases",
+             {{"VETHERNET", "172.20.0.1"}, {"vbox0", "192.168.56.1"}, {"Ethernet", "10.0.0.3"}},
+             {},
+             2},
         Case{"alone", {{"vEthernet (Default Switch)", "172.20.0.1"}}, {}, 0},
         Case{"only virtual: the first", {{"Virtual Adapter", "10.1.0.1"}, {"myVPN", "10.2.0.1"}}, {}, 0},
         Case{"the current address wins", {{"Wi-Fi", "192.168.1.20"}, {"vEthernet", "172.20.0.1"}}, "172.20.0.1", 1},

@@ -33,9 +33,7 @@ TEST(WorkFolder, StaysUntilTheCallerDeletesIt) {
     QTemporaryDir base;
     ASSERT_TRUE(base.isValid());
     QString path;
-    {
-        path = createWorkFolder(base.path());
-    }
+    { path = createWorkFolder(base.path()); }
     EXPECT_TRUE(QFileInfo(path).isDir());
     EXPECT_TRUE(QDir(path).removeRecursively());
 }

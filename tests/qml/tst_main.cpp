@@ -2,12 +2,12 @@
 // with one application context over a temporary folder. TestSupport lets a
 // case seed the database and read the preferences.
 #include "app/app_start.h"
-#include "ui/app_context.h"
 #include "db/backup.h"
 #include "fake_platform.h"
 #include "platform/network_interfaces_fake.h"
 #include "platform/secure_store_fake.h"
 #include "test_support.h"
+#include "ui/app_context.h"
 #include "workbooks.h"
 
 #include <QClipboard>
@@ -15,11 +15,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QJsonDocument>
 #include <QJSEngine>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QProcess>
-#include <QJsonObject>
 #include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
@@ -42,8 +42,8 @@ public:
         networks_->addresses.clear();
         for (const auto& value : entries) {
             const QVariantMap entry = value.toMap();
-            networks_->addresses.append({entry.value(QStringLiteral("adapter")).toString(),
-                                         entry.value(QStringLiteral("address")).toString()});
+            networks_->addresses.append(
+                {entry.value(QStringLiteral("adapter")).toString(), entry.value(QStringLiteral("address")).toString()});
         }
     }
     Q_INVOKABLE void setNetworksFailing(bool failing) { networks_->failing = failing; }
@@ -291,7 +291,13 @@ public slots:
             sync.networkInterfaces = networks_;
             context_ = std::make_unique<dx::ui::AppContext>(dx::ui::AppContext::Overrides{
                 std::make_shared<dx::platform::FilePreferencesStore>(dir_.filePath(QStringLiteral("prefs.json"))),
-                std::nullopt, dir_.filePath(QStringLiteral("dorvanex.db")), {}, dialogs_, share_, printing_, sync});
+                std::nullopt,
+                dir_.filePath(QStringLiteral("dorvanex.db")),
+                {},
+                dialogs_,
+                share_,
+                printing_,
+                sync});
             dx::ui::AppContext::setInstance(context_.get());
             support_ = std::make_unique<TestSupport>(context_.get(), dialogs_, share_, printing_, networks_);
         }
@@ -304,7 +310,8 @@ private:
     std::shared_ptr<dx::test::FakeFileDialogs> dialogs_ = std::make_shared<dx::test::FakeFileDialogs>();
     std::shared_ptr<dx::test::FakeShareService> share_ = std::make_shared<dx::test::FakeShareService>();
     std::shared_ptr<dx::test::FakePrintService> printing_ = std::make_shared<dx::test::FakePrintService>();
-    std::shared_ptr<dx::platform::FakeNetworkInterfaces> networks_ = std::make_shared<dx::platform::FakeNetworkInterfaces>();
+    std::shared_ptr<dx::platform::FakeNetworkInterfaces> networks_ =
+        std::make_shared<dx::platform::FakeNetworkInterfaces>();
     std::unique_ptr<dx::ui::AppContext> context_;
     std::unique_ptr<TestSupport> support_;
 };

@@ -7,8 +7,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFutureWatcher>
-#include <QTemporaryDir>
 #include <QSemaphore>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
 
@@ -89,7 +89,9 @@ inline bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000) {
 }
 
 // Lets queued notifications arrive for a while (for "nothing happens" checks).
-inline void settle(int ms = 150) { waitUntil([] { return false; }, ms); }
+inline void settle(int ms = 150) {
+    waitUntil([] { return false; }, ms);
+}
 
 // Keeps every thread of the global thread pool waiting while it lives, so
 // work sent there stays unfinished until the test lets it go (release or

@@ -27,9 +27,9 @@ public:
         if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
             return;
         // -displayfd: Xvfb picks a free display and writes its number once it is ready.
-        process_.start(QStringLiteral("Xvfb"),
-                       {"-displayfd", "1", "-screen", "0", QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
-                        "-nolisten", "tcp", "-noreset"});
+        process_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0",
+                                                QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
+                                                "-nolisten", "tcp", "-noreset"});
         QByteArray out;
         QElapsedTimer timer;
         timer.start();
@@ -87,8 +87,8 @@ inline std::optional<Seen> findWindow(Display* display, const char* title) {
 
 inline void setWorkArea(Display* display, const QRect& area) {
     const long values[] = {area.x(), area.y(), area.width(), area.height()};
-    XChangeProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_WORKAREA", False), XA_CARDINAL,
-                    32, PropModeReplace, reinterpret_cast<const unsigned char*>(values), 4);
+    XChangeProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_WORKAREA", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(values), 4);
     XSync(display, False);
 }
 

@@ -3,12 +3,12 @@
 // database file here on 192.168.77.1; the phone's task program (phone_task)
 // runs once per step in the phone's namespace on 192.168.77.2, over a data
 // folder this test prepares (database file and secure store with the link).
-#include "sync/lan_endpoint.h"
-#include "sync/sync_session.h"
 #include "file_secure_store.h"
 #include "lan_test_support.h"
 #include "netns_phone.h"
 #include "phone_folder.h"
+#include "sync/lan_endpoint.h"
+#include "sync/sync_session.h"
 #include "sync_data_fixtures.h"
 #include "test_support.h"
 
@@ -154,7 +154,9 @@ TEST_F(BackgroundSync, AnExchangeOfSevenPartsBrokenOffAfterPartTwoResumesOnTheNe
                           "SELECT RAISE(ABORT, 'broken off'); END");
     const auto partsLogged = [&] {
         auto c = db::Connection::open(computerPath);
-        return c->scalar("SELECT group_concat(part) FROM (SELECT part FROM part_log ORDER BY rowid)").toString().toStdString();
+        return c->scalar("SELECT group_concat(part) FROM (SELECT part FROM part_log ORDER BY rowid)")
+            .toString()
+            .toStdString();
     };
 
     const QString broken = runTask();

@@ -2,12 +2,12 @@
 // the checks that end a run before it connects, and the session loop against
 // a computer played by hand on loopback TLS (the phone's own database file
 // underneath).
-#include "sync/background_task.h"
-#include "sync/sync_exchange.h"
-#include "sync/sync_session.h"
 #include "lan_test_support.h"
 #include "platform/network_interfaces_fake.h"
 #include "platform/secure_store_fake.h"
+#include "sync/background_task.h"
+#include "sync/sync_exchange.h"
+#include "sync/sync_session.h"
 #include "sync_data_fixtures.h"
 #include "tls_pair.h"
 
@@ -61,11 +61,11 @@ TEST(WifiLikeNetwork, NamesStartingWithTheListedPrefixesInAnyCaseOnAPrivateAddre
         bool counts;
     };
     const Case cases[] = {
-        {"wlan0", "192.168.1.20", true},   {"WLAN1", "10.0.0.5", true},       {"Wifi", "172.16.3.4", true},
-        {"eth0", "192.168.0.2", true},     {"ap0", "192.168.43.1", true},     {"swlan0", "192.168.43.1", true},
+        {"wlan0", "192.168.1.20", true},   {"WLAN1", "10.0.0.5", true},        {"Wifi", "172.16.3.4", true},
+        {"eth0", "192.168.0.2", true},     {"ap0", "192.168.43.1", true},      {"swlan0", "192.168.43.1", true},
         {"SoftAp0", "192.168.43.1", true}, {"rndis0", "192.168.42.129", true}, {"rmnet0", "10.12.0.3", false},
-        {"ccmni1", "10.0.0.2", false},     {"lo", "127.0.0.1", false},        {"xwlan0", "192.168.1.20", false},
-        {"wlan0", "100.64.0.7", false},    {"wlan0", "8.8.8.8", false},       {"wlan0", "fe80::1", false},
+        {"ccmni1", "10.0.0.2", false},     {"lo", "127.0.0.1", false},         {"xwlan0", "192.168.1.20", false},
+        {"wlan0", "100.64.0.7", false},    {"wlan0", "8.8.8.8", false},        {"wlan0", "fe80::1", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(hasWifiLikeNetwork({NetworkChoice{c.adapter, c.address}}), c.counts) << c.adapter << " " << c.address;
@@ -89,8 +89,8 @@ protected:
         connectedTo.clear();
         outcome.clear();
         interfaces.addresses = {{"lo", "127.0.0.1"}, {"WLAN0", "192.168.1.20"}};
-        store.entries.insert(kLinkStorageKey,
-                             QString::fromStdString(serialise(linkToJson(test::testLink("192.168.1.5", "Wi-Fi", false)))));
+        store.entries.insert(kLinkStorageKey, QString::fromStdString(serialise(
+                                                  linkToJson(test::testLink("192.168.1.5", "Wi-Fi", false)))));
     }
     // Runs the task once through the dispatcher; gives its answer.
     std::optional<bool> runTask(const QString& name, const QString& databasePath) {
@@ -141,25 +141,36 @@ TEST_F(BackgroundTaskBody, EndsBeforeConnectingUnlessEveryCheckPasses) {
         int interfaceReads;
         int storeReads;
     };
-    const QString otherPair = QString::fromStdString(
-        serialise(linkToJson([] { auto l = test::testLink("192.168.1.5", "Wi-Fi", false); l.pair = QString(43, u'q'); return l; }())));
+    const QString otherPair = QString::fromStdString(serialise(linkToJson([] {
+        auto l = test::testLink("192.168.1.5", "Wi-Fi", false);
+        l.pair = QString(43, u'q');
+        return l;
+    }())));
     const Case cases[] = {
         {"link paused", [&] { sql("UPDATE dx_link SET enabled=0"); }, "the link is not enabled", 0, 0},
         {"in the foreground",
          [&] {
-             sql(QStringLiteral("INSERT INTO dx_buffer VALUES('foreground','{\"pid\":%1}')").arg(QCoreApplication::applicationPid()));
+             sql(QStringLiteral("INSERT INTO dx_buffer VALUES('foreground','{\"pid\":%1}')")
+                     .arg(QCoreApplication::applicationPid()));
          },
          "the program is in the foreground", 0, 0},
-        {"mobile data only", [&] { interfaces.addresses = {{"rmnet0", "10.12.0.3"}, {"lo", "127.0.0.1"}}; },
+        {"mobile data only",
+         [&] {
+             interfaces.addresses = {{"rmnet0", "10.12.0.3"}, {"lo", "127.0.0.1"}};
+         },
          "no Wi-Fi-like network", 1, 0},
-        {"Wi-Fi without a private address", [&] { interfaces.addresses = {{"wlan0", "100.64.0.7"}}; },
+        {"Wi-Fi without a private address",
+         [&] {
+             interfaces.addresses = {{"wlan0", "100.64.0.7"}};
+         },
          "no Wi-Fi-like network", 1, 0},
         {"no link record", [&] { store.entries.clear(); }, "no link record of this pair", 1, 1},
         {"a link record of another pair", [&] { store.entries.insert(kLinkStorageKey, otherPair); },
          "no link record of this pair", 1, 1},
         {"a foreground record of another process",
          [&] {
-             sql(QStringLiteral("INSERT INTO dx_buffer VALUES('foreground','{\"pid\":%1}')").arg(QCoreApplication::applicationPid() + 1));
+             sql(QStringLiteral("INSERT INTO dx_buffer VALUES('foreground','{\"pid\":%1}')")
+                     .arg(QCoreApplication::applicationPid() + 1));
          },
          "session failed: Connection refused", 1, 1},
         {"a broken store", [&] { store.failure = platform::SecureStoreError(5, QStringLiteral("khoá bị khoá")); },
@@ -204,8 +215,8 @@ protected:
         tls.computer.reset();
         tls.connect();
         session = std::make_unique<BackgroundSession>(
-            makeHandler(*database, kPair, {}, true), test::testLink("192.168.1.5", "Wi-Fi", false), [this] { ++changes; },
-            [this](LinkRecord, std::function<bool()>) { return handOver(&tls.phone); }, limits);
+            makeHandler(*database, kPair, {}, true), test::testLink("192.168.1.5", "Wi-Fi", false),
+            [this] { ++changes; }, [this](LinkRecord, std::function<bool()>) { return handOver(&tls.phone); }, limits);
         running.emplace(session->run());
     }
     Json next(int seconds = 10) {
@@ -237,8 +248,8 @@ protected:
         }
     }
     Json fullReply(qint64 revision, bool more, Json held = Json::array()) {
-        return Json{{"revision", revision}, {"chunkIndex", revision}, {"more", more}, {"conflicts", Json::array()},
-                    {"choices", Json::object()}, {"held", std::move(held)}};
+        return Json{{"revision", revision},       {"chunkIndex", revision},    {"more", more},
+                    {"conflicts", Json::array()}, {"choices", Json::object()}, {"held", std::move(held)}};
     }
 
     test::TempDatabase file;
@@ -253,9 +264,11 @@ protected:
 TEST_F(BackgroundSessionLoop, TheOpeningCarriesTheLinkAndOnlyReadyStartsTheSession) {
     start();
     const Json opening = next();
-    EXPECT_EQ(serialise(opening),
-              serialise(Json{{"v", 2}, {"caps", Json::array({"gzip", "pages"})}, {"op", "sync"},
-                             {"pair", kPair.toStdString()}, {"token", std::string(43, 't')}}));
+    EXPECT_EQ(serialise(opening), serialise(Json{{"v", 2},
+                                                 {"caps", Json::array({"gzip", "pages"})},
+                                                 {"op", "sync"},
+                                                 {"pair", kPair.toStdString()},
+                                                 {"token", std::string(43, 't')}}));
     tls.computer->send(ready());
     tls.computer->setReady();
     EXPECT_EQ(next()["op"], "exchange");
@@ -345,8 +358,17 @@ TEST_F(BackgroundSessionLoop, WhatEachReplyLeadsTo) {
          },
          "ends"},
         {"no more", [&] { return fullReply(0, false); }, "ends"},
-        {"idle with more", [&] { return Json{{"revision", 0}, {"idle", true}, {"more", true}}; }, "exchange"},
-        {"two revisions ahead", [&] { Json b = fullReply(2, true); b["agreed"] = Json::object(); return b; },
+        {"idle with more",
+         [&] {
+             return Json{{"revision", 0}, {"idle", true}, {"more", true}};
+         },
+         "exchange"},
+        {"two revisions ahead",
+         [&] {
+             Json b = fullReply(2, true);
+             b["agreed"] = Json::object();
+             return b;
+         },
          "Dữ liệu đồng bộ không khớp. Hai máy vẫn giữ dữ liệu riêng."},
     };
     for (const Case& c : cases) {

@@ -48,8 +48,7 @@ TEST_F(LanIdentityTest, CertificateStructure) {
     const QString structure = openssl({"asn1parse", "-in", certificate});
     // The signature algorithm with its NULL parameter, inside the signed part
     // and outside it.
-    EXPECT_EQ(structure.count(QRegularExpression(QStringLiteral(
-                  "OBJECT +:ecdsa-with-SHA256\\s*\\n[^\\n]*prim: NULL"))),
+    EXPECT_EQ(structure.count(QRegularExpression(QStringLiteral("OBJECT +:ecdsa-with-SHA256\\s*\\n[^\\n]*prim: NULL"))),
               2)
         << structure.toStdString();
     // Version 3 in an explicit [0], then serial 1.
@@ -168,7 +167,7 @@ TEST_F(LanIdentityTest, EveryIdentityIsNew) {
     const LanIdentityParts second = buildLanIdentity(kNow);
     EXPECT_NE(second.identity.privateKey, parts.identity.privateKey);
     EXPECT_NE(certificateFingerprint(second.identity.certificate), certificateFingerprint(parts.identity.certificate));
-    const QString text = openssl({"x509", "-noout", "-serial", "-in",
-                                  write(dir, "second.pem", second.identity.certificate.toLatin1())});
+    const QString text =
+        openssl({"x509", "-noout", "-serial", "-in", write(dir, "second.pem", second.identity.certificate.toLatin1())});
     EXPECT_EQ(text.trimmed(), QStringLiteral("serial=01"));
 }

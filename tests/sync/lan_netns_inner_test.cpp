@@ -2,11 +2,11 @@
 // lan_netns_test (which makes the namespaces and passes their names): the
 // endpoint runs here on 192.168.77.1, the phone's side runs as lan_phone in
 // the phone's namespace on 192.168.77.2 (also holding 100.64.0.7).
+#include "lan_test_support.h"
+#include "netns_phone.h"
 #include "sync/discovery.h"
 #include "sync/lan_endpoint.h"
 #include "sync/start_for_sync.h"
-#include "lan_test_support.h"
-#include "netns_phone.h"
 #include "test_support.h"
 
 #include <QElapsedTimer>
@@ -90,7 +90,8 @@ TEST_F(Endpoint, APrivatePhoneGetsAReadyConnectionHandedToTheSession) {
 
 TEST_F(Endpoint, ThePhoneRefusesAComputerWithAnotherCertificate) {
     auto endpoint = startEndpoint(test::testLink(kComputer, "vethc"));
-    const QString otherPin = certificateFingerprint(buildLanIdentity(QDateTime::currentSecsSinceEpoch()).identity.certificate);
+    const QString otherPin =
+        certificateFingerprint(buildLanIdentity(QDateTime::currentSecsSinceEpoch()).identity.certificate);
     test::Phone phone({"connect", kComputer, otherPin});
     EXPECT_EQ(phone.line("failed"), QStringLiteral("failed Không đúng máy đã ghép.")) << phone.output().toStdString();
 }

@@ -3,12 +3,12 @@
 // and lan_phone, in the phone's namespace, joins from the code's text. The
 // controller's timers and clock are the test's.
 #include "controller_test_support.h"
-#include "sync/sync_controller.h"
 #include "db/backup.h"
 #include "netns_phone.h"
 #include "phone_folder.h"
 #include "platform/network_interfaces_fake.h"
 #include "platform/secure_store_fake.h"
+#include "sync/sync_controller.h"
 #include "sync_data_fixtures.h"
 #include "test_support.h"
 
@@ -43,11 +43,14 @@ protected:
         shared = site("Nhà phố Quận 7");
         const qint64 kept = site("Kho Bình Dương");
         for (const qint64 s : {shared, kept}) {
-            const qint64 worker = insert("INSERT INTO workers(project_id, full_name, daily_rate) VALUES(?, 'Anh Ba', 300000)", {s});
+            const qint64 worker =
+                insert("INSERT INTO workers(project_id, full_name, daily_rate) VALUES(?, 'Anh Ba', 300000)", {s});
             insert("INSERT INTO workers(project_id, full_name, daily_rate) VALUES(?, 'Chị Tư', 280000)", {s});
-            insert("INSERT INTO attendance_logs(project_id, worker_id, work_date, morning, afternoon) VALUES(?,?,'2026-12-01',1,1)",
+            insert("INSERT INTO attendance_logs(project_id, worker_id, work_date, morning, afternoon) "
+                   "VALUES(?,?,'2026-12-01',1,1)",
                    {s, worker});
-            insert("INSERT INTO adjustments(project_id, worker_id, date, type, amount) VALUES(?,?,'2026-12-02','ADVANCE',500000)",
+            insert("INSERT INTO adjustments(project_id, worker_id, date, type, amount) "
+                   "VALUES(?,?,'2026-12-02','ADVANCE',500000)",
                    {s, worker});
         }
         auto starting = controller->start();
@@ -62,9 +65,7 @@ protected:
     qint64 site(const QString& name) {
         return insert("INSERT INTO projects(name, created_at) VALUES(?, 1767000000)", {name});
     }
-    qint64 count(const QString& sql) {
-        return test::await(database.query(sql)).front().at(0).toLongLong();
-    }
+    qint64 count(const QString& sql) { return test::await(database.query(sql)).front().at(0).toLongLong(); }
     QString sharedUid() {
         return test::await(database.query("SELECT uid FROM dx_keys WHERE kind='p' AND local_id=?", {shared}))
             .front()
@@ -73,12 +74,13 @@ protected:
     }
     // Every record of the shared site as "uid phase", and of the queue likewise.
     QStringList sharedRecords() {
-        return lines(
-            "SELECT k.uid || ' ' || CASE k.kind WHEN 'p' THEN 0 WHEN 'w' THEN 1 WHEN 'd' THEN 2 ELSE 3 END FROM dx_keys k "
-            "WHERE (k.kind='p' AND k.local_id=?1) OR (k.kind='w' AND k.local_id IN (SELECT id FROM workers WHERE project_id=?1)) "
-            "OR (k.kind='d' AND k.local_id IN (SELECT id FROM attendance_logs WHERE project_id=?1)) "
-            "OR (k.kind='a' AND k.local_id IN (SELECT id FROM adjustments WHERE project_id=?1)) ORDER BY 1",
-            {shared});
+        return lines("SELECT k.uid || ' ' || CASE k.kind WHEN 'p' THEN 0 WHEN 'w' THEN 1 WHEN 'd' THEN 2 ELSE 3 END "
+                     "FROM dx_keys k "
+                     "WHERE (k.kind='p' AND k.local_id=?1) OR (k.kind='w' AND k.local_id IN (SELECT id FROM workers "
+                     "WHERE project_id=?1)) "
+                     "OR (k.kind='d' AND k.local_id IN (SELECT id FROM attendance_logs WHERE project_id=?1)) "
+                     "OR (k.kind='a' AND k.local_id IN (SELECT id FROM adjustments WHERE project_id=?1)) ORDER BY 1",
+                     {shared});
     }
     QStringList queued() { return lines("SELECT uid || ' ' || phase FROM dx_queue ORDER BY 1"); }
     QStringList lines(const QString& sql, const QVariantList& args = {}) {
@@ -91,14 +93,16 @@ protected:
     void makeCode(bool includeNew = true) {
         auto making = controller->makePairingCode({"vethc", kComputer}, {shared}, includeNew);
         test::awaitTask(making);
-        ASSERT_TRUE(controller->endpoint() && controller->endpoint()->isListening()) << controller->messageText().toStdString();
+        ASSERT_TRUE(controller->endpoint() && controller->endpoint()->isListening())
+            << controller->messageText().toStdString();
         ASSERT_FALSE(controller->property("pairingPayload").toString().isEmpty());
     }
     QString payload() const { return controller->property("pairingPayload").toString(); }
     // The phone's connection is over on the computer's side.
     bool phoneLeft() const { return !controller->phoneConnected() && controller->endpoint()->pendingCount() == 0; }
     QString sharedWorkerPhone() {
-        return test::await(database.query("SELECT phone FROM workers WHERE project_id=? AND full_name='Anh Ba'", {shared}))
+        return test::await(
+                   database.query("SELECT phone FROM workers WHERE project_id=? AND full_name='Anh Ba'", {shared}))
             .front()
             .at(0)
             .toString();
@@ -228,8 +232,8 @@ TEST_F(Pairing, TheUsersYesStoresThePairingAndUnpairingClearsIt) {
 
     // Both machines give the same worker another phone number before the next
     // run: a conflict to review, the worker's site held on both.
-    test::await(database.execute("UPDATE workers SET phone='0901111111' WHERE project_id=? AND full_name='Anh Ba'",
-                                 {shared}));
+    test::await(
+        database.execute("UPDATE workers SET phone='0901111111' WHERE project_id=? AND full_name='Anh Ba'", {shared}));
     db::Connection::open(phonePath)->execute("UPDATE workers SET phone='0902222222' WHERE full_name='Anh Ba'");
     EXPECT_EQ(phoneData.runTask([&] { return phoneLeft() && !controller->conflicts().isEmpty(); }),
               QStringLiteral("session ended"));
@@ -266,7 +270,8 @@ TEST_F(Pairing, TheUsersYesStoresThePairingAndUnpairingClearsIt) {
     const QStringList keys = lines("SELECT kind || local_id || uid FROM dx_keys ORDER BY 1");
     auto unpairing = controller->unpair();
     test::awaitTask(unpairing);
-    for (const char* table : {"dx_link", "dx_scope", "dx_queue", "dx_buffer", "dx_base", "dx_receipt_chunks", "dx_incoming"})
+    for (const char* table :
+         {"dx_link", "dx_scope", "dx_queue", "dx_buffer", "dx_base", "dx_receipt_chunks", "dx_incoming"})
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ") + QLatin1String(table)), 0) << table;
     EXPECT_EQ(lines("SELECT kind || local_id || uid FROM dx_keys ORDER BY 1"), keys);
     expectNothingStored();
@@ -421,7 +426,8 @@ TEST_F(Pairing, ACodeAwaitedWithTheNetworkWrittenInPlaceTakesTheJoin) {
         co_await controller->makePairingCode({"eth0", address}, sites, true);
     }(controller.get(), QString::fromLatin1("192.168.77.1"), shared);
     test::awaitTask(making);
-    ASSERT_TRUE(controller->endpoint() && controller->endpoint()->isListening()) << controller->messageText().toStdString();
+    ASSERT_TRUE(controller->endpoint() && controller->endpoint()->isListening())
+        << controller->messageText().toStdString();
 
     Phone phone({"join", payload(), "1"});
     expectQuestion(phone, 1);

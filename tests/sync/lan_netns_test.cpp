@@ -39,7 +39,9 @@ struct Group {
     const char* phoneInterface; // the name of the phone's end of the veth pair
 };
 
-void PrintTo(const Group& group, std::ostream* out) { *out << group.filter << " (phone on " << group.phoneInterface << ")"; }
+void PrintTo(const Group& group, std::ostream* out) {
+    *out << group.filter << " (phone on " << group.phoneInterface << ")";
+}
 
 class LanInNamespaces : public ::testing::TestWithParam<Group> {
 protected:
@@ -113,8 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Groups, LanInNamespaces,
                                            Group{"PhoneConnect.*", "wlan0"}, Group{"StartForSync.*", "wlan0"},
                                            Group{"BackgroundSync.*", "wlan0"}, Group{"JoinTicket.*", "wlan0"},
                                            Group{"Pairing.*", "wlan0"}, Group{"SessionWaits.*", "wlan0"},
-                                           Group{"PoliteClose.*", "wlan0"},
-                                           Group{"NoWifi.*", "rmnet0"}),
+                                           Group{"PoliteClose.*", "wlan0"}, Group{"NoWifi.*", "rmnet0"}),
                          [](const auto& info) {
                              const std::string filter(info.param.filter);
                              return filter.substr(0, filter.find('.'));

@@ -261,8 +261,11 @@ void politeClose(const QString& address, const QString& pair, const QString& tok
     if (SSL_connect(ssl) != 1)
         return finish(QStringLiteral("failed handshake"));
 
-    const QByteArray payload = encodeMessage(Json{{"v", kProtocolVersion}, {"caps", capabilities()}, {"op", "sync"},
-                                                  {"pair", pair.toStdString()}, {"token", token.toStdString()}},
+    const QByteArray payload = encodeMessage(Json{{"v", kProtocolVersion},
+                                                  {"caps", capabilities()},
+                                                  {"op", "sync"},
+                                                  {"pair", pair.toStdString()},
+                                                  {"token", token.toStdString()}},
                                              false, frameCap(false));
     const QByteArray frame = frameHeader(payload.size(), frameCap(false)) + payload;
     if (SSL_write(ssl, frame.constData(), int(frame.size())) != int(frame.size()))
@@ -312,8 +315,11 @@ QCoro::Task<void> runMode(QStringList args) {
         co_await waiting;
     } else if (mode == QStringLiteral("session")) {
         auto waiting = session(args.value(1), args.value(2),
-                               Json{{"v", kProtocolVersion}, {"caps", capabilities()}, {"op", "sync"},
-                                    {"pair", args.value(3).toStdString()}, {"token", args.value(4).toStdString()}});
+                               Json{{"v", kProtocolVersion},
+                                    {"caps", capabilities()},
+                                    {"op", "sync"},
+                                    {"pair", args.value(3).toStdString()},
+                                    {"token", args.value(4).toStdString()}});
         co_await waiting;
     } else if (mode == QStringLiteral("fallback")) {
         LinkRecord link;

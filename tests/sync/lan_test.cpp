@@ -1,12 +1,12 @@
 // The LAN pieces that need no private network: the certificate check, the
 // discovery datagrams and the responder's rules, the private-network list,
 // the choice of network, and the link start's outcomes short of listening.
+#include "lan_test_support.h"
 #include "sync/discovery.h"
 #include "sync/lan_endpoint.h"
 #include "sync/phone_connect.h"
 #include "sync/private_networks.h"
 #include "sync/start_for_sync.h"
-#include "lan_test_support.h"
 #include "test_support.h"
 #include "wire_test_support.h"
 
@@ -19,9 +19,7 @@ using namespace dx::sync;
 
 namespace {
 
-QSslCertificate testCertificate() {
-    return QSslCertificate(test::testIdentity().certificate.toUtf8(), QSsl::Pem);
-}
+QSslCertificate testCertificate() { return QSslCertificate(test::testIdentity().certificate.toUtf8(), QSsl::Pem); }
 
 } // namespace
 
@@ -119,9 +117,9 @@ TEST(Discovery, ResponderAnswersAtMostOneProbePer100Milliseconds) {
 
 TEST(PrivateNetworks, KeepsPrivateIPv4AddressesInTheSystemsOrder) {
     const QList<platform::InterfaceAddress> listed{
-        {"lo", "127.0.0.1"},          {"Wi-Fi", "192.168.1.5"},  {"Wi-Fi", "fe80::1c2:3ff:fe44:5566"},
-        {"Ethernet", "10.0.0.5"},     {"VPN", "100.64.0.7"},     {"Ethernet 2", "169.254.1.1"},
-        {"Docker", "172.17.0.1"},     {"Public", "8.8.8.8"},
+        {"lo", "127.0.0.1"},      {"Wi-Fi", "192.168.1.5"}, {"Wi-Fi", "fe80::1c2:3ff:fe44:5566"},
+        {"Ethernet", "10.0.0.5"}, {"VPN", "100.64.0.7"},    {"Ethernet 2", "169.254.1.1"},
+        {"Docker", "172.17.0.1"}, {"Public", "8.8.8.8"},
     };
     const QList<NetworkChoice> expected{{"Wi-Fi", "192.168.1.5"}, {"Ethernet", "10.0.0.5"}, {"Docker", "172.17.0.1"}};
     const QList<NetworkChoice> found = privateNetworks(listed);

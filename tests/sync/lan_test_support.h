@@ -1,9 +1,9 @@
 #pragma once
 // Helpers of the LAN tests: a LAN identity made once per process, link
 // records over it, and a sync controller stand-in for the link start.
+#include "platform/network_interfaces_fake.h"
 #include "sync/lan_identity.h"
 #include "sync/start_for_sync.h"
-#include "platform/network_interfaces_fake.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -64,8 +64,7 @@ public:
     sync::LanEndpoint* makeSyncEndpoint(const sync::NetworkChoice& network, const sync::LinkRecord& link,
                                         const sync::LanIdentity& identity) override {
         ++endpointsMade;
-        running = std::make_unique<sync::LanEndpoint>(network, identity, link, sync::LanEndpointHooks{},
-                                                      serve);
+        running = std::make_unique<sync::LanEndpoint>(network, identity, link, sync::LanEndpointHooks{}, serve);
         return running.get();
     }
     QCoro::Task<void> replaceLink(sync::LinkRecord next) override {

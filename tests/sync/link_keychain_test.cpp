@@ -29,10 +29,14 @@ TEST(LinkKeychain, SaveLoadReplaceDelete) {
     run(deleteLink(store)); // nothing there: still fine
     EXPECT_FALSE(run(loadLink(store)));
 
-    LinkRecord record{newRandomToken(), newRandomToken(), QStringLiteral("192.168.1.10"),
-                      QString(64, QLatin1Char('a')), QStringLiteral("Wi-Fi"),
-                      LanIdentity{QStringLiteral("-----BEGIN CERTIFICATE-----\nAAAA\r\nBBBB\n-----END CERTIFICATE-----"),
-                                  QStringLiteral("-----BEGIN EC PRIVATE KEY-----\nCCCC\n-----END EC PRIVATE KEY-----")}};
+    LinkRecord record{
+        newRandomToken(),
+        newRandomToken(),
+        QStringLiteral("192.168.1.10"),
+        QString(64, QLatin1Char('a')),
+        QStringLiteral("Wi-Fi"),
+        LanIdentity{QStringLiteral("-----BEGIN CERTIFICATE-----\nAAAA\r\nBBBB\n-----END CERTIFICATE-----"),
+                    QStringLiteral("-----BEGIN EC PRIVATE KEY-----\nCCCC\n-----END EC PRIVATE KEY-----")}};
     run(saveLink(store, record));
     EXPECT_EQ(run(loadLink(store)), record);
 

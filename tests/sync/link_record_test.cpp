@@ -1,12 +1,12 @@
+#include "platform/secure_store_fake.h"
 #include "sync/lan_identity.h"
 #include "sync/link_record.h"
-#include "platform/secure_store_fake.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 
-#include "wire_test_support.h"
 #include "log_capture.h"
+#include "wire_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,11 @@ const QString kToken = QStringLiteral("bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb
 const QString kPin = QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
 
 Json storedRecord() {
-    return Json{{"pair", kPair.toStdString()}, {"token", kToken.toStdString()}, {"address", "192.168.1.10"},
-                {"pin", kPin.toStdString()},   {"adapter", "Wi-Fi"}};
+    return Json{{"pair", kPair.toStdString()},
+                {"token", kToken.toStdString()},
+                {"address", "192.168.1.10"},
+                {"pin", kPin.toStdString()},
+                {"adapter", "Wi-Fi"}};
 }
 
 } // namespace
@@ -47,9 +50,9 @@ TEST(RandomToken, Is43Base64UrlCharactersAndFresh) {
 TEST(PrivateAddress, Rule) {
     for (const char* yes : {"192.168.1.10", "10.0.0.5", "172.31.255.1", "172.16.0.1", "10.255.255.255"})
         EXPECT_TRUE(isPrivateIPv4(QString::fromLatin1(yes))) << yes;
-    for (const char* no : {"172.32.0.1", "172.15.0.1", "127.0.0.1", "169.254.1.1", "8.8.8.8", "010.0.0.5",
-                           " 10.0.0.5", "10.0.0.5 ", "10.1", "192.168.1", "192.168.1.256", "fd00::1", "::1",
-                           "::ffff:192.168.1.10", "", "host", "192.169.0.1"})
+    for (const char* no :
+         {"172.32.0.1", "172.15.0.1", "127.0.0.1", "169.254.1.1", "8.8.8.8", "010.0.0.5", " 10.0.0.5", "10.0.0.5 ",
+          "10.1", "192.168.1", "192.168.1.256", "fd00::1", "::1", "::ffff:192.168.1.10", "", "host", "192.169.0.1"})
         EXPECT_FALSE(isPrivateIPv4(QString::fromLatin1(no))) << no;
 }
 
@@ -119,16 +122,16 @@ TEST(LinkJson, AbsentOrNullAdapterAndCertificate) {
 
 TEST(LinkJson, FiveOrSevenKeysInOrder) {
     LinkRecord record = linkFromJson(storedRecord());
-    EXPECT_EQ(serialise(linkToJson(record)),
-              R"({"pair":")" + kPair.toStdString() + R"(","token":")" + kToken.toStdString() +
-                  R"(","address":"192.168.1.10","pin":")" + kPin.toStdString() + R"(","adapter":"Wi-Fi"})");
+    EXPECT_EQ(serialise(linkToJson(record)), R"({"pair":")" + kPair.toStdString() + R"(","token":")" +
+                                                 kToken.toStdString() + R"(","address":"192.168.1.10","pin":")" +
+                                                 kPin.toStdString() + R"(","adapter":"Wi-Fi"})");
     record.identity = LanIdentity{QStringLiteral("C\r\nD"), QStringLiteral("K")};
     const Json seven = linkToJson(record);
     std::vector<std::string> keys;
     for (const auto& [key, value] : seven.items())
         keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"pair", "token", "address", "pin", "adapter", "certificate",
-                                              "privateKey"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"pair", "token", "address", "pin", "adapter", "certificate", "privateKey"}));
     EXPECT_EQ(linkFromJson(seven), record);
 }
 
@@ -188,7 +191,9 @@ TEST(LinkStorage, LoadFailsOnBadTextAndStoreFailuresPassThrough) {
     const struct {
         const char* text;
         bool syncDataError;
-    } cases[] = {{"not json", false}, {"[1,2]", false}, {R"({"pair":1})", false},
+    } cases[] = {{"not json", false},
+                 {"[1,2]", false},
+                 {R"({"pair":1})", false},
                  {R"({"pair":"short","token":"t","address":"10.0.0.1","pin":"p"})", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -232,7 +237,8 @@ TEST(LinkStorage, AFailedLoadLogsTheStepAndNoneOfTheRecord) {
         store.entries[kLinkStorageKey] = QString::fromStdString(c.text);
         test::LogCapture log;
         EXPECT_ANY_THROW(run(loadLink(store)));
-        EXPECT_EQ(log.linesWith({QStringLiteral("dorvanex.sync warning: link record unreadable: "), QString::fromUtf8(c.step)})
+        EXPECT_EQ(log.linesWith(
+                         {QStringLiteral("dorvanex.sync warning: link record unreadable: "), QString::fromUtf8(c.step)})
                       .size(),
                   1)
             << log.all().toStdString();

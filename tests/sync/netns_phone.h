@@ -17,9 +17,8 @@ public:
     // program: the environment variable that names the program to run.
     explicit Phone(const QStringList& args, const char* program = "DX_LAN_PHONE") {
         process_.setProgram(QStringLiteral("ip"));
-        process_.setArguments(QStringList{"netns", "exec", qEnvironmentVariable("DX_PHONE_NS"),
-                                          qEnvironmentVariable(program)} +
-                              args);
+        process_.setArguments(
+            QStringList{"netns", "exec", qEnvironmentVariable("DX_PHONE_NS"), qEnvironmentVariable(program)} + args);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QObject::connect(&process_, &QProcess::readyReadStandardOutput, &process_,
                          [this] { output_ += QString::fromUtf8(process_.readAllStandardOutput()); });
@@ -33,8 +32,7 @@ public:
     }
     // The line starting with prefix, waiting for it at most timeoutMs.
     QString line(const QString& prefix, int timeoutMs = 15000) {
-        waitUntil([&] { return !find(prefix).isNull() || process_.state() == QProcess::NotRunning; },
-                        timeoutMs);
+        waitUntil([&] { return !find(prefix).isNull() || process_.state() == QProcess::NotRunning; }, timeoutMs);
         settle(50);
         return find(prefix);
     }

@@ -3,12 +3,12 @@
 // folder as phone_task reads it (its database file "dorvanex.db" and the
 // file-backed secure store holding its Link record), one run of the task in
 // the phone's namespace, and the shared rows of a file to compare machines.
-#include "sync/link_record.h"
-#include "db/sync_schema.h"
-#include "sync/sync_store.h"
 #include "db/sqlite.h"
+#include "db/sync_schema.h"
 #include "file_secure_store.h"
 #include "netns_phone.h"
+#include "sync/link_record.h"
+#include "sync/sync_store.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -57,9 +57,8 @@ inline std::string sharedRows(const QString& path) {
     std::map<std::string, sync::Json> rows;
     for (const auto& site : c->query("SELECT uid FROM dx_scope ORDER BY uid"))
         for (const auto& k : db::kKinds)
-            sync::siteRows(*c, k.letter, site.at(0).toString()).forEach([&](const std::string& uid, const sync::Json& row) {
-                rows[uid] = row;
-            });
+            sync::siteRows(*c, k.letter, site.at(0).toString())
+                .forEach([&](const std::string& uid, const sync::Json& row) { rows[uid] = row; });
     sync::RowMap all;
     for (const auto& [uid, row] : rows)
         all.set(uid, row);

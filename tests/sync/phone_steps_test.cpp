@@ -52,15 +52,24 @@ TEST_F(PhoneSteps, AFocusSiteIsSentAloneAndTheOthersAreRemaining) {
 
 TEST_F(PhoneSteps, AReplyTwoRevisionsAheadIsRefused) {
     const QString before = test::dumpFile(*phone.c);
-    const Json reply{{"revision", 3}, {"chunkIndex", 3}, {"more", false}, {"conflicts", Json::array()},
-                     {"choices", Json::object()}, {"held", Json::array()}, {"agreed", Json::object()}};
+    const Json reply{{"revision", 3},
+                     {"chunkIndex", 3},
+                     {"more", false},
+                     {"conflicts", Json::array()},
+                     {"choices", Json::object()},
+                     {"held", Json::array()},
+                     {"agreed", Json::object()}};
     EXPECT_THROW(pair.phoneApply(reply), base::FormatError);
     EXPECT_EQ(test::dumpFile(*phone.c), before);
 }
 
 TEST_F(PhoneSteps, AReplyOfTheSameRevisionAppliesNothingAndAsksNoAcknowledgement) {
-    const Json reply{{"revision", 1}, {"chunkIndex", 1}, {"more", false}, {"conflicts", Json::array()},
-                     {"choices", Json::object()}, {"held", Json::array()}};
+    const Json reply{{"revision", 1},
+                     {"chunkIndex", 1},
+                     {"more", false},
+                     {"conflicts", Json::array()},
+                     {"choices", Json::object()},
+                     {"held", Json::array()}};
     EXPECT_EQ(pair.phoneApply(reply), std::nullopt);
     EXPECT_EQ(phoneStatus().revision, 1);
 }

@@ -9,9 +9,9 @@
 // "answer <true|false>", "outcome <how the run ended>" and "peak_rss_kb <n>"
 // on stdout. SIGTERM, or 10 minutes, ask the running task to stop. A dev and
 // test tool: the real scheduler lives on the phone.
-#include "sync/background_task.h"
 #include "file_secure_store.h"
 #include "peak_memory.h"
+#include "sync/background_task.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -67,8 +67,8 @@ int main(int argc, char** argv) {
     QTimer::singleShot(10 * 60 * 1000, &app, [&] { scheduler.requestStop(); });
     scheduler.onFinished = [&] {
         const auto answer = scheduler.answer();
-        say(QStringLiteral("answer ") + (answer ? (*answer ? QStringLiteral("true") : QStringLiteral("false"))
-                                                : QStringLiteral("none")));
+        say(QStringLiteral("answer ") +
+            (answer ? (*answer ? QStringLiteral("true") : QStringLiteral("false")) : QStringLiteral("none")));
         say(QStringLiteral("peak_rss_kb ") + QString::number(test::peakResidentKilobytes()));
         QCoreApplication::exit(answer ? 0 : 1);
     };

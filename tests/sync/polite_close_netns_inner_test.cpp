@@ -3,13 +3,13 @@
 // the sync controller serves its link on 192.168.77.1, lan_phone (mode
 // "polite") in the phone's namespace.
 #include "controller_test_support.h"
-#include "sync/lan_endpoint.h"
-#include "sync/link_record.h"
-#include "sync/sync_controller.h"
 #include "lan_test_support.h"
 #include "netns_phone.h"
 #include "platform/network_interfaces_fake.h"
 #include "platform/secure_store_fake.h"
+#include "sync/lan_endpoint.h"
+#include "sync/link_record.h"
+#include "sync/sync_controller.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -40,8 +40,8 @@ protected:
         controller = std::make_unique<SyncController>(database, std::move(services));
         auto starting = controller->start();
         test::awaitTask(starting);
-        ASSERT_TRUE(test::waitUntil([&] { return controller->endpoint() && controller->endpoint()->isListening(); },
-                                    10000))
+        ASSERT_TRUE(
+            test::waitUntil([&] { return controller->endpoint() && controller->endpoint()->isListening(); }, 10000))
             << controller->messageText().toStdString();
     }
     void TearDown() override { controller.reset(); }
@@ -69,6 +69,7 @@ TEST_F(PoliteClose, TheComputerClosesAtOnceWhenThePhoneSendsCloseNotify) {
     // long before the phone's own 10 s wait runs out, and no longer counts it.
     EXPECT_EQ(phone.line("closed", 15000), QStringLiteral("closed")) << phone.output().toStdString();
     EXPECT_TRUE(seenConnected);
-    EXPECT_TRUE(test::waitUntil([&] { return !controller->phoneConnected() && controller->endpoint()->pendingCount() == 0; }));
+    EXPECT_TRUE(
+        test::waitUntil([&] { return !controller->phoneConnected() && controller->endpoint()->pendingCount() == 0; }));
     ASSERT_TRUE(phone.finish());
 }

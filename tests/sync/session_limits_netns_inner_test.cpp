@@ -2,10 +2,10 @@
 // network namespace by lan_netns_test: the endpoint serves its own database
 // file on 192.168.77.1 and lan_phone, in the phone's namespace, connects and
 // then stays silent.
-#include "sync/lan_endpoint.h"
-#include "sync/sync_session.h"
 #include "lan_test_support.h"
 #include "netns_phone.h"
+#include "sync/lan_endpoint.h"
+#include "sync/sync_session.h"
 #include "sync_data_fixtures.h"
 #include "test_support.h"
 

@@ -23,11 +23,11 @@ using dx::test::run;
 
 namespace {
 
-
 Json bigBody(int rows) {
     Json list = Json::array();
     for (int i = 0; i < rows; ++i)
-        list.push_back(Json{{"uid", 'w' + std::to_string(i)}, {"name", "Nguyễn Văn " + std::to_string(i)}, {"rate", 350000}});
+        list.push_back(
+            Json{{"uid", 'w' + std::to_string(i)}, {"name", "Nguyễn Văn " + std::to_string(i)}, {"rate", 350000}});
     return Json{{"op", "reply"}, {"body", {{"revision", 3}, {"workers", list}}}};
 }
 
@@ -143,9 +143,7 @@ TEST_F(SyncConnectionTls, AFrameInManySmallPiecesArrivesWhole) {
     EXPECT_EQ(run(computer->nextMessage(5)), Json::object());
 }
 
-TEST_F(SyncConnectionTls, AWrongPinIsRefused) {
-    EXPECT_FALSE(connectPinned(QString(64, QLatin1Char('0'))));
-}
+TEST_F(SyncConnectionTls, AWrongPinIsRefused) { EXPECT_FALSE(connectPinned(QString(64, QLatin1Char('0')))); }
 
 TEST_F(SyncConnectionTls, NoMessageInTimeIsATimeoutAndTheConnectionStaysUsable) {
     ASSERT_TRUE(connectPinned(pin));

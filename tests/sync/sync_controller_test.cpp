@@ -1,9 +1,9 @@
-#include "sync/sync_controller.h"
-#include "controller_test_support.h"
 #include "base/errors.h"
+#include "controller_test_support.h"
 #include "lan_test_support.h"
-#include "platform/secure_store_fake.h"
 #include "log_capture.h"
+#include "platform/secure_store_fake.h"
+#include "sync/sync_controller.h"
 #include "test_support.h"
 
 #include <QJsonDocument>
@@ -325,7 +325,8 @@ TEST_F(Controller, PausingStopsTheLinkAndResumingRestartsIt) {
 TEST_F(Controller, APauseThatCannotBeStoredKeepsTheLinkGoing) {
     servePairedLink();
     ASSERT_FALSE(HasFatalFailure());
-    test::await(database.execute("CREATE TRIGGER refuse BEFORE UPDATE ON dx_link BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    test::await(
+        database.execute("CREATE TRIGGER refuse BEFORE UPDATE ON dx_link BEGIN SELECT RAISE(ABORT, 'no'); END"));
     auto pausing = controller->setEnabled(false);
     EXPECT_ANY_THROW(test::awaitTask(pausing));
     EXPECT_FALSE(controller->busy());
@@ -526,9 +527,10 @@ TEST_F(Controller, TheScreensReadTheStatusThroughItsProperties) {
     test::await(database.execute("INSERT INTO dx_queue VALUES('w1','p1',1),('w2','p1',1)"));
     sync::ConflictItem both{"c1", "Tổ 1", "Tên khác nhau", "Anh Ba", "Anh Bảy", true};
     sync::ConflictItem single{"c2", "Ngày 3/1", "Công khác nhau", "Ca sáng", "Cả ngày", false};
-    test::await(database.execute("INSERT INTO dx_buffer VALUES('conflicts',?),('choices',?)",
-                                 {QString::fromStdString(sync::encodeJson(sync::Json::array({both.toJson(), single.toJson()}))),
-                                  QStringLiteral(R"({"c1":"both"})")}));
+    test::await(
+        database.execute("INSERT INTO dx_buffer VALUES('conflicts',?),('choices',?)",
+                         {QString::fromStdString(sync::encodeJson(sync::Json::array({both.toJson(), single.toJson()}))),
+                          QStringLiteral(R"({"c1":"both"})")}));
     auto reading = controller->refreshStatus();
     test::awaitTask(reading);
 
@@ -619,9 +621,10 @@ TEST_F(Controller, UnpairingEmptiesTheSyncTablesAndKeepsTheRecordsUids) {
     ASSERT_FALSE(HasFatalFailure());
     test::await(database.execute("INSERT INTO projects(name, created_at) VALUES('Nhà A', 1700000000)"));
     test::await(database.execute("INSERT OR IGNORE INTO dx_scope SELECT uid FROM dx_keys"));
-    for (const char* sql : {"INSERT OR IGNORE INTO dx_queue VALUES('p1','p1',0)", "INSERT INTO dx_buffer VALUES('choices','{}')",
-                            "INSERT INTO dx_base VALUES('p1','p','p1','{}')",
-                            "INSERT INTO dx_receipt_chunks VALUES(0,'[]')", "INSERT INTO dx_incoming VALUES(0,'t','{}')"})
+    for (const char* sql :
+         {"INSERT OR IGNORE INTO dx_queue VALUES('p1','p1',0)", "INSERT INTO dx_buffer VALUES('choices','{}')",
+          "INSERT INTO dx_base VALUES('p1','p','p1','{}')", "INSERT INTO dx_receipt_chunks VALUES(0,'[]')",
+          "INSERT INTO dx_incoming VALUES(0,'t','{}')"})
         test::await(database.execute(QString::fromLatin1(sql)));
     auto keys = [&] {
         QList<QVariantList> values;
@@ -635,7 +638,8 @@ TEST_F(Controller, UnpairingEmptiesTheSyncTablesAndKeepsTheRecordsUids) {
 
     auto unpairing = controller->unpair();
     test::awaitTask(unpairing);
-    for (const char* table : {"dx_link", "dx_scope", "dx_queue", "dx_buffer", "dx_base", "dx_receipt_chunks", "dx_incoming"}) {
+    for (const char* table :
+         {"dx_link", "dx_scope", "dx_queue", "dx_buffer", "dx_base", "dx_receipt_chunks", "dx_incoming"}) {
         SCOPED_TRACE(table);
         EXPECT_EQ(test::await(database.query(QStringLiteral("SELECT * FROM ") + QLatin1String(table))).size(), 0u);
     }

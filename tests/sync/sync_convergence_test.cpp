@@ -35,7 +35,9 @@ public:
     int roll(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
     QString day() { return QDate(2025, 3, 1).addDays(roll(4)).toString(Qt::ISODate); }
 
-    std::vector<qint64> sharedSites() { return ids("SELECT k.local_id FROM dx_keys k JOIN dx_scope s USING(uid) WHERE k.kind='p'"); }
+    std::vector<qint64> sharedSites() {
+        return ids("SELECT k.local_id FROM dx_keys k JOIN dx_scope s USING(uid) WHERE k.kind='p'");
+    }
     std::vector<qint64> workersOf(qint64 site) {
         return ids("SELECT id FROM workers WHERE project_id=" + QString::number(site));
     }
@@ -47,9 +49,7 @@ public:
             return;
         const bool hasWorker = pick(workersOf(site), worker);
         switch (roll(12)) {
-        case 0:
-            f.worker(site, "Thợ " + QString::number(roll(1000)));
-            break;
+        case 0: f.worker(site, "Thợ " + QString::number(roll(1000))); break;
         case 1:
             if (hasWorker)
                 f.c->execute("UPDATE workers SET phone=? WHERE id=?", {"09" + QString::number(roll(3)), worker});
@@ -65,10 +65,11 @@ public:
         case 4:
         case 5:
             if (hasWorker)
-                f.c->execute("INSERT INTO attendance_logs (project_id, worker_id, work_date, morning, afternoon, evening) "
-                             "VALUES (?,?,?,?,?,?) ON CONFLICT(project_id, worker_id, work_date) DO UPDATE SET "
-                             "morning=excluded.morning, afternoon=excluded.afternoon, evening=excluded.evening",
-                             {site, worker, day(), roll(2), roll(2), roll(2)});
+                f.c->execute(
+                    "INSERT INTO attendance_logs (project_id, worker_id, work_date, morning, afternoon, evening) "
+                    "VALUES (?,?,?,?,?,?) ON CONFLICT(project_id, worker_id, work_date) DO UPDATE SET "
+                    "morning=excluded.morning, afternoon=excluded.afternoon, evening=excluded.evening",
+                    {site, worker, day(), roll(2), roll(2), roll(2)});
             break;
         case 6:
             if (pick(ids("SELECT id FROM attendance_logs WHERE project_id=" + QString::number(site)), id))
@@ -151,8 +152,9 @@ std::set<std::string> syncUntilIdle(test::SyncPair& pair, std::mt19937& rng) {
 
 QString privateRows(test::PairedFile& f, qint64 site) {
     QString out;
-    for (const char* sql : {"SELECT * FROM projects WHERE id=?", "SELECT * FROM workers WHERE project_id=?",
-                            "SELECT * FROM attendance_logs WHERE project_id=?", "SELECT * FROM adjustments WHERE project_id=?"})
+    for (const char* sql :
+         {"SELECT * FROM projects WHERE id=?", "SELECT * FROM workers WHERE project_id=?",
+          "SELECT * FROM attendance_logs WHERE project_id=?", "SELECT * FROM adjustments WHERE project_id=?"})
         for (const auto& row : f.c->query(sql, {site}))
             for (const auto& v : row.values())
                 out += v.toString() + '|';
@@ -183,7 +185,8 @@ protected:
         const RowMap a = test::SyncPair::sharedRows(pair.computer), b = test::SyncPair::sharedRows(pair.phone);
         EXPECT_EQ(a.size(), b.size());
         EXPECT_TRUE(a == b) << a.toJson().dump().substr(0, 2000) << "\n" << b.toJson().dump().substr(0, 2000);
-        EXPECT_EQ(pair.computer.count("SELECT count(*) FROM dx_scope"), pair.phone.count("SELECT count(*) FROM dx_scope"));
+        EXPECT_EQ(pair.computer.count("SELECT count(*) FROM dx_scope"),
+                  pair.phone.count("SELECT count(*) FROM dx_scope"));
         // A change that only one side made is on both.
         for (const auto* side : {&pcEdits, &phoneEdits}) {
             const Touched& other = side == &pcEdits ? phoneEdits : pcEdits;

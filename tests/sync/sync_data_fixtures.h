@@ -1,10 +1,10 @@
 #pragma once
 // Paired database files for the tests of the sync data steps: the core and
 // sync schema, a link row, and helpers to write and read rows by local id.
-#include "db/sync_schema.h"
-#include "sync/sync_store.h"
 #include "db/schema.h"
 #include "db/sqlite.h"
+#include "db/sync_schema.h"
+#include "sync/sync_store.h"
 #include "test_support.h"
 
 #include <functional>
@@ -24,7 +24,9 @@ public:
         return c->scalar("SELECT uid FROM dx_keys WHERE kind=? AND local_id=?", {QString(QChar::fromLatin1(kind)), id})
             .toString();
     }
-    qint64 localId(const QString& uid) const { return c->scalar("SELECT local_id FROM dx_keys WHERE uid=?", {uid}).toLongLong(); }
+    qint64 localId(const QString& uid) const {
+        return c->scalar("SELECT local_id FROM dx_keys WHERE uid=?", {uid}).toLongLong();
+    }
     qint64 site(const QString& name) {
         c->execute("INSERT INTO projects (name, created_at) VALUES (?, 1700000000)", {name});
         return c->lastInsertRowId();
@@ -34,8 +36,9 @@ public:
         return c->lastInsertRowId();
     }
     qint64 mark(qint64 site, qint64 worker, const QString& day, int morning = 1, int afternoon = 0) {
-        c->execute("INSERT INTO attendance_logs (project_id, worker_id, work_date, morning, afternoon) VALUES (?,?,?,?,?)",
-                   {site, worker, day, morning, afternoon});
+        c->execute(
+            "INSERT INTO attendance_logs (project_id, worker_id, work_date, morning, afternoon) VALUES (?,?,?,?,?)",
+            {site, worker, day, morning, afternoon});
         return c->lastInsertRowId();
     }
     // Marks a worker on count days in a row from 2024-01-01, in one transaction.
@@ -57,11 +60,13 @@ public:
         c->transaction([&] {
             for (const auto& site : c->query("SELECT uid FROM dx_scope"))
                 for (const auto& k : db::kKinds)
-                    sync::siteRows(*c, k.letter, site.at(0).toString()).forEach([&](const std::string& uid, const sync::Json& row) {
-                        c->execute("INSERT OR REPLACE INTO dx_base VALUES (?,?,?,?)",
-                                   {QString::fromStdString(uid), QString(QChar::fromLatin1(uid[0])),
-                                    QString::fromStdString(*sync::siteOfRow(uid, row)), QString::fromStdString(sync::serialise(row))});
-                    });
+                    sync::siteRows(*c, k.letter, site.at(0).toString())
+                        .forEach([&](const std::string& uid, const sync::Json& row) {
+                            c->execute("INSERT OR REPLACE INTO dx_base VALUES (?,?,?,?)",
+                                       {QString::fromStdString(uid), QString(QChar::fromLatin1(uid[0])),
+                                        QString::fromStdString(*sync::siteOfRow(uid, row)),
+                                        QString::fromStdString(sync::serialise(row))});
+                        });
             c->execute("DELETE FROM dx_queue");
         });
     }

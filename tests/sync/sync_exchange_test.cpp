@@ -12,8 +12,8 @@ namespace {
 
 Json request(qint64 revision, const Json& delta = Json::object(), std::vector<std::string> sites = {},
              std::vector<std::string> remaining = {}) {
-    return Json{{"revision", revision}, {"chunkIndex", revision + 1}, {"delta", delta}, {"sites", sites},
-                {"remaining", remaining}, {"skip", Json::array()}, {"choices", Json::object()}};
+    return Json{{"revision", revision},   {"chunkIndex", revision + 1}, {"delta", delta},           {"sites", sites},
+                {"remaining", remaining}, {"skip", Json::array()},      {"choices", Json::object()}};
 }
 
 class ExchangeTest : public ::testing::Test {
@@ -25,18 +25,21 @@ protected:
     test::SyncPair pair{a.path(), b.path()};
     test::PairedFile& pc = pair.computer;
     qint64 now = 1'000'000'000;
-    void SetUp() override { pair.context.nowMs = [this] { return now; }; }
+    void SetUp() override {
+        pair.context.nowMs = [this] { return now; };
+    }
 };
 
 const std::string kNewSite = "p" + std::string(32, 'a');
 const std::string kNewWorker = "w" + std::string(32, 'b');
 
 Json siteRow(const std::string& name) {
-    return {{"name", name}, {"location", nullptr}, {"morning_weight", 0.5}, {"afternoon_weight", 0.5},
-            {"evening_weight", 0.5}, {"evening_multiplier", 1.5}, {"status", "ACTIVE"}, {"created_at", 1700000000}};
+    return {{"name", name},          {"location", nullptr},       {"morning_weight", 0.5}, {"afternoon_weight", 0.5},
+            {"evening_weight", 0.5}, {"evening_multiplier", 1.5}, {"status", "ACTIVE"},    {"created_at", 1700000000}};
 }
 Json workerRow(const std::string& site, const std::string& name) {
-    return {{"project_id", site}, {"full_name", name}, {"role", "Thợ"}, {"phone", nullptr}, {"daily_rate", 1000}, {"is_active", 1}};
+    return {{"project_id", site}, {"full_name", name},  {"role", "Thợ"},
+            {"phone", nullptr},   {"daily_rate", 1000}, {"is_active", 1}};
 }
 
 } // namespace
@@ -121,7 +124,8 @@ TEST_F(ExchangeTest, APatchInsertsSitesBeforeWorkersWithFreshIdsKeysAndScope) {
     pc.c->transaction([&] { sync::applyPatch(*pc.c, patch); });
     const qint64 site = pc.localId(QString::fromStdString(kNewSite));
     EXPECT_EQ(site, old + 1); // the sequence goes on
-    EXPECT_EQ(pc.count("SELECT project_id FROM workers WHERE id=?", {pc.localId(QString::fromStdString(kNewWorker))}), site);
+    EXPECT_EQ(pc.count("SELECT project_id FROM workers WHERE id=?", {pc.localId(QString::fromStdString(kNewWorker))}),
+              site);
     EXPECT_EQ(pc.count("SELECT count(*) FROM dx_scope WHERE uid=?", {QString::fromStdString(kNewSite)}), 1);
     EXPECT_EQ(pc.count("SELECT count(*) FROM dx_queue"), 0);
     EXPECT_EQ(pc.count("SELECT applying FROM dx_link"), 0);

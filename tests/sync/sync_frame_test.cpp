@@ -178,8 +178,8 @@ TEST(SyncFrame, BrokenPayloadsFail) {
         expectSyncDataError([&] { decodePayload(c.payload, true, kReadyFrameCap); });
     }
     // Deep but allowed nesting, inside an object, decodes.
-    const QByteArray deep = lit("\x00{\"a\":") + QByteArray(kMaxJsonDepth - 1, '[') +
-                            QByteArray(kMaxJsonDepth - 1, ']') + "}";
+    const QByteArray deep =
+        lit("\x00{\"a\":") + QByteArray(kMaxJsonDepth - 1, '[') + QByteArray(kMaxJsonDepth - 1, ']') + "}";
     EXPECT_TRUE(decodePayload(deep, true, kReadyFrameCap).is_object());
 }
 

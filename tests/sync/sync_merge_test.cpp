@@ -1,7 +1,7 @@
 // The merge of both machines' changes: conflicts, held sites, validation and
 // the texts that describe a conflict.
-#include "sync/sync_merge.h"
 #include "base/formatting.h"
+#include "sync/sync_merge.h"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +16,22 @@ const std::string W2 = "w" + std::string(32, '3');
 const std::string A = "a" + std::string(32, '4');
 
 Json site(const std::string& name, const Json& location = nullptr) {
-    return {{"name", name}, {"location", location}, {"morning_weight", 0.5}, {"afternoon_weight", 0.5},
-            {"evening_weight", 0.5}, {"evening_multiplier", 1.5}, {"status", "ACTIVE"}, {"created_at", 1700000000}};
+    return {{"name", name},          {"location", location},      {"morning_weight", 0.5}, {"afternoon_weight", 0.5},
+            {"evening_weight", 0.5}, {"evening_multiplier", 1.5}, {"status", "ACTIVE"},    {"created_at", 1700000000}};
 }
-Json worker(const std::string& siteUid, const std::string& name, const Json& phone = nullptr, const std::string& role = "Thợ") {
-    return {{"project_id", siteUid}, {"full_name", name}, {"role", role}, {"phone", phone}, {"daily_rate", 300000.0}, {"is_active", 1}};
+Json worker(const std::string& siteUid, const std::string& name, const Json& phone = nullptr,
+            const std::string& role = "Thợ") {
+    return {{"project_id", siteUid}, {"full_name", name},      {"role", role},
+            {"phone", phone},        {"daily_rate", 300000.0}, {"is_active", 1}};
 }
 std::string dayUid(const std::string& w, const std::string& day) { return 'd' + w.substr(1) + '_' + day; }
 Json mark(const std::string& siteUid, const std::string& w, const std::string& day, int m, int a = 0, int e = 0) {
-    return {{"project_id", siteUid}, {"worker_id", w}, {"work_date", day}, {"morning", m}, {"afternoon", a}, {"evening", e}, {"note", nullptr}};
+    return {{"project_id", siteUid}, {"worker_id", w}, {"work_date", day}, {"morning", m},
+            {"afternoon", a},        {"evening", e},   {"note", nullptr}};
 }
 Json money(const std::string& siteUid, const std::string& w, const Json& amount, const std::string& type = "ADVANCE") {
-    return {{"project_id", siteUid}, {"worker_id", w}, {"date", "2025-03-05"}, {"type", type}, {"amount", amount}, {"note", nullptr}};
+    return {{"project_id", siteUid}, {"worker_id", w},   {"date", "2025-03-05"},
+            {"type", type},          {"amount", amount}, {"note", nullptr}};
 }
 RowMap rows(std::initializer_list<std::pair<std::string, Json>> entries) {
     RowMap m;
@@ -40,7 +44,8 @@ RowMap baseSite() { return rows({{S, site("Nhà kho")}, {W, worker(S, "An", "090
 } // namespace
 
 TEST(SyncMerge, DifferentPhoneNumbersOnBothSidesAreOneConflictAndHoldTheSite) {
-    const auto r = mergeChanges(baseSite(), rows({{W, worker(S, "An", "0902")}}), rows({{W, worker(S, "An", "0903")}}), Json::object());
+    const auto r = mergeChanges(baseSite(), rows({{W, worker(S, "An", "0902")}}), rows({{W, worker(S, "An", "0903")}}),
+                                Json::object());
     ASSERT_EQ(r.conflicts.size(), 1u);
     const auto& c = r.conflicts[0];
     EXPECT_EQ(c.detail, QString("Điện thoại · Trước đó 0901"));
@@ -50,11 +55,13 @@ TEST(SyncMerge, DifferentPhoneNumbersOnBothSidesAreOneConflictAndHoldTheSite) {
     EXPECT_EQ(c.id.size(), 64);
     EXPECT_FALSE(c.both);
     EXPECT_EQ(r.held, std::vector<std::string>{S});
-    EXPECT_TRUE(r.agreed.empty() && r.localPatch.empty() && r.phonePatch.empty() && r.received.empty() && r.settled.empty());
+    EXPECT_TRUE(r.agreed.empty() && r.localPatch.empty() && r.phonePatch.empty() && r.received.empty() &&
+                r.settled.empty());
 
     // The same choice on the next exchange settles it with that side's value.
     Json choices = {{c.id.toStdString(), "pc"}};
-    const auto settled = mergeChanges(baseSite(), rows({{W, worker(S, "An", "0902")}}), rows({{W, worker(S, "An", "0903")}}), choices);
+    const auto settled =
+        mergeChanges(baseSite(), rows({{W, worker(S, "An", "0902")}}), rows({{W, worker(S, "An", "0903")}}), choices);
     EXPECT_TRUE(settled.conflicts.empty());
     EXPECT_EQ((*settled.agreed.find(W))["phone"], "0903");
     EXPECT_EQ((*settled.phonePatch.find(W))["phone"], "0903");
@@ -62,7 +69,8 @@ TEST(SyncMerge, DifferentPhoneNumbersOnBothSidesAreOneConflictAndHoldTheSite) {
 }
 
 TEST(SyncMerge, ChangesOfDifferentColumnsMergeWithoutConflict) {
-    const auto r = mergeChanges(baseSite(), rows({{W, worker(S, "An", "0902")}}), rows({{W, worker(S, "An", "0901", "Phụ hồ")}}), Json::object());
+    const auto r = mergeChanges(baseSite(), rows({{W, worker(S, "An", "0902")}}),
+                                rows({{W, worker(S, "An", "0901", "Phụ hồ")}}), Json::object());
     EXPECT_TRUE(r.conflicts.empty());
     const Json& merged = *r.agreed.find(W);
     EXPECT_EQ(merged["phone"], "0902");
@@ -74,14 +82,16 @@ TEST(SyncMerge, ChangesOfDifferentColumnsMergeWithoutConflict) {
 
 TEST(SyncMerge, TheSameNewDayMarkedOnBothSides) {
     const std::string d = dayUid(W, "2025-03-05");
-    const auto absent = mergeChanges(baseSite(), rows({{d, mark(S, W, "2025-03-05", 1)}}), rows({{d, mark(S, W, "2025-03-05", 0)}}), Json::object());
+    const auto absent = mergeChanges(baseSite(), rows({{d, mark(S, W, "2025-03-05", 1)}}),
+                                     rows({{d, mark(S, W, "2025-03-05", 0)}}), Json::object());
     ASSERT_EQ(absent.conflicts.size(), 1u);
     EXPECT_EQ(absent.conflicts[0].detail, QString("Chấm nghỉ hoặc đi làm"));
     EXPECT_EQ(absent.conflicts[0].android, QString("Sáng"));
     EXPECT_EQ(absent.conflicts[0].windows, QString("Nghỉ"));
     EXPECT_EQ(absent.conflicts[0].title, QString("Nhà kho · An · 05/03/2025"));
 
-    const auto both = mergeChanges(baseSite(), rows({{d, mark(S, W, "2025-03-05", 1, 0)}}), rows({{d, mark(S, W, "2025-03-05", 0, 1)}}), Json::object());
+    const auto both = mergeChanges(baseSite(), rows({{d, mark(S, W, "2025-03-05", 1, 0)}}),
+                                   rows({{d, mark(S, W, "2025-03-05", 0, 1)}}), Json::object());
     EXPECT_TRUE(both.conflicts.empty());
     EXPECT_EQ(*both.agreed.find(d), mark(S, W, "2025-03-05", 1, 1));
 }
@@ -92,7 +102,8 @@ TEST(SyncMerge, DeletingAWorkerWhileTheOtherSideAddsHisMoneyHoldsTheWholeSite) {
     const auto r = mergeChanges(baseSite(), phone, computer, Json::object());
     ASSERT_EQ(r.conflicts.size(), 1u);
     EXPECT_EQ(r.conflicts[0].title, QString("Nhà kho • Xóa và sửa cùng lúc"));
-    EXPECT_EQ(r.conflicts[0].windows, "1 người · 0 lượt chấm · 1 khoản tiền\nThưởng trừ ứng " + base::moneyText(-500000.0));
+    EXPECT_EQ(r.conflicts[0].windows,
+              "1 người · 0 lượt chấm · 1 khoản tiền\nThưởng trừ ứng " + base::moneyText(-500000.0));
     EXPECT_EQ(r.held, std::vector<std::string>{S});
     for (const char* choice : {"phone", "pc"}) {
         SCOPED_TRACE(choice);
@@ -109,7 +120,8 @@ TEST(SyncMerge, DeletingAWorkerWhileTheOtherSideAddsHisMoneyHoldsTheWholeSite) {
 }
 
 TEST(SyncMerge, ASiteDeletedOnOneSideAndEditedOnTheOther) {
-    const auto r = mergeChanges(baseSite(), rows({{S, nullptr}, {W, nullptr}}), rows({{S, site("Nhà kho", "Q9")}}), Json::object());
+    const auto r = mergeChanges(baseSite(), rows({{S, nullptr}, {W, nullptr}}), rows({{S, site("Nhà kho", "Q9")}}),
+                                Json::object());
     ASSERT_EQ(r.conflicts.size(), 1u);
     EXPECT_EQ(r.conflicts[0].android, QString("Đã xóa công trình và dữ liệu đi kèm"));
     EXPECT_TRUE(r.conflicts[0].windows.startsWith("Q9\n1 người"));
@@ -146,11 +158,19 @@ TEST(SyncMerge, BrokenChangesAreTheSyncDataError) {
     Json heavy = site("Nhà kho");
     heavy["evening_weight"] = 100.5;
     const std::vector<RowMap> bad{
-        rows({{W, extra}}), rows({{W, missing}}), rows({{wrongDay, mark(S, W, "2025-03-05", 1)}}),
-        rows({{A, money(S, W, 0)}}), rows({{A, money(S, W, 1.5)}}), rows({{S, heavy}}),
-        rows({{S, site(std::string(101, 'x'))}}), rows({{W, worker(S, "An", std::string(25, '1'))}}),
-        rows({{A, money("p" + std::string(32, '9'), W, 5)}}), rows({{W, 5}}), rows({{"x1", site("A")}}),
-        rows({{dayUid(W, "2025-02-30"), mark(S, W, "2025-02-30", 1)}}), rows({{dayUid(W, "2025-03-05"), mark(S, W, "2025-03-05", 1)}}),
+        rows({{W, extra}}),
+        rows({{W, missing}}),
+        rows({{wrongDay, mark(S, W, "2025-03-05", 1)}}),
+        rows({{A, money(S, W, 0)}}),
+        rows({{A, money(S, W, 1.5)}}),
+        rows({{S, heavy}}),
+        rows({{S, site(std::string(101, 'x'))}}),
+        rows({{W, worker(S, "An", std::string(25, '1'))}}),
+        rows({{A, money("p" + std::string(32, '9'), W, 5)}}),
+        rows({{W, 5}}),
+        rows({{"x1", site("A")}}),
+        rows({{dayUid(W, "2025-02-30"), mark(S, W, "2025-02-30", 1)}}),
+        rows({{dayUid(W, "2025-03-05"), mark(S, W, "2025-03-05", 1)}}),
     };
     // The last case is valid but for a flag given as a real number.
     Json realFlag = mark(S, W, "2025-03-05", 1);

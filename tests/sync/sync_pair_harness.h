@@ -39,22 +39,23 @@ public:
     sync::Json phoneRequest(const std::optional<QString>& focus, const std::set<QString>& held) {
         sync::Json request;
         around(phone, [&] {
-            request = phone.c->transaction([&] { return sync::buildRequest(*phone.c, sync::readStatus(*phone.c), focus, held); });
+            request = phone.c->transaction(
+                [&] { return sync::buildRequest(*phone.c, sync::readStatus(*phone.c), focus, held); });
         });
         return request;
     }
     std::optional<qint64> phoneApply(const sync::Json& reply) {
         std::optional<qint64> applied;
         around(phone, [&] {
-            applied = phone.c->transaction([&] { return sync::applyReply(*phone.c, sync::readStatus(*phone.c), reply, context); });
+            applied = phone.c->transaction(
+                [&] { return sync::applyReply(*phone.c, sync::readStatus(*phone.c), reply, context); });
         });
         return applied;
     }
     void computerAck(qint64 revision, const sync::Json& chunkIndex) {
         around(computer, [&] {
-            computer.c->transaction([&] {
-                sync::acknowledge(*computer.c, revision, chunkIndex, sync::readStatus(*computer.c), context);
-            });
+            computer.c->transaction(
+                [&] { sync::acknowledge(*computer.c, revision, chunkIndex, sync::readStatus(*computer.c), context); });
         });
     }
 

@@ -1,8 +1,8 @@
 // Change capture: what the triggers key and queue for local writes, and the
 // upgrade of the sync tables from the earlier layout.
-#include "db/sync_schema.h"
-#include "db/database.h"
 #include "../db/fixtures.h"
+#include "db/database.h"
+#include "db/sync_schema.h"
 #include "test_support.h"
 
 #include <QRegularExpression>
@@ -25,9 +25,12 @@ protected:
     void pair(bool includeNew) {
         c->execute("INSERT INTO dx_link(singleton,pair,include_new) VALUES(1,'pair-1',?)", {includeNew ? 1 : 0});
     }
-    void share(qint64 siteId) { c->execute("INSERT INTO dx_scope SELECT uid FROM dx_keys WHERE kind='p' AND local_id=?", {siteId}); }
+    void share(qint64 siteId) {
+        c->execute("INSERT INTO dx_scope SELECT uid FROM dx_keys WHERE kind='p' AND local_id=?", {siteId});
+    }
     QString uid(char kind, qint64 id) {
-        return c->scalar("SELECT uid FROM dx_keys WHERE kind=? AND local_id=?", {QString(QChar::fromLatin1(kind)), id}).toString();
+        return c->scalar("SELECT uid FROM dx_keys WHERE kind=? AND local_id=?", {QString(QChar::fromLatin1(kind)), id})
+            .toString();
     }
     int queued() { return c->scalar("SELECT count(*) FROM dx_queue").toInt(); }
     QVariant phaseOf(const QString& u) { return c->scalar("SELECT phase FROM dx_queue WHERE uid=?", {u}); }
@@ -78,7 +81,8 @@ TEST_F(ChangeCapture, MoneyItemAddedThenDeletedLeavesOneDeleteRow) {
     test::addSampleRows(*c);
     pair(false);
     share(1);
-    c->execute("INSERT INTO adjustments (project_id, worker_id, date, type, amount) VALUES (1, 2, '2025-03-06', 'BONUS', 1)");
+    c->execute(
+        "INSERT INTO adjustments (project_id, worker_id, date, type, amount) VALUES (1, 2, '2025-03-06', 'BONUS', 1)");
     const qint64 id = c->lastInsertRowId();
     const QString a = uid('a', id);
     EXPECT_EQ(phaseOf(a), qint64(3));

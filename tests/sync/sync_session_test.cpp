@@ -2,10 +2,10 @@
 // one end, the phone played on the other with its own data steps, each
 // machine with its own database file; paged transfers broken off and
 // resumed; the guarded transaction's refusals and its all-or-nothing step.
-#include "sync/phone_steps.h"
-#include "sync/lan_identity.h"
-#include "sync/sync_session.h"
 #include "lan_test_support.h"
+#include "sync/lan_identity.h"
+#include "sync/phone_steps.h"
+#include "sync/sync_session.h"
 #include "sync_data_fixtures.h"
 #include "sync_pair_harness.h"
 #include "test_support.h"
@@ -45,9 +45,11 @@ Json receiveOn(SyncConnection& c, int seconds = 10) {
 Json requestWith(int rows, qint64 revision = 4) {
     Json delta = Json::object();
     for (int i = 0; i < rows; ++i)
-        delta['a' + std::to_string(100000 + i)] = Json{{"project_id", "p1"}, {"work_date", "2025-03-01"}, {"morning", i % 2}};
-    return Json{{"revision", revision}, {"chunkIndex", revision + 1}, {"delta", delta}, {"sites", Json::array()},
-                {"remaining", Json::array()}, {"skip", Json::array()}, {"choices", Json::object()}};
+        delta['a' + std::to_string(100000 + i)] =
+            Json{{"project_id", "p1"}, {"work_date", "2025-03-01"}, {"morning", i % 2}};
+    return Json{{"revision", revision},     {"chunkIndex", revision + 1}, {"delta", delta},
+                {"sites", Json::array()},   {"remaining", Json::array()}, {"skip", Json::array()},
+                {"choices", Json::object()}};
 }
 
 } // namespace
@@ -81,7 +83,8 @@ protected:
 };
 
 TEST_F(GuardedTransactionTest, RunsTheActionWithTheStatusAndCommits) {
-    const auto handler = makeHandler(*database, kPair, [] { return false; }, false);
+    const auto handler = makeHandler(
+        *database, kPair, [] { return false; }, false);
     const qint64 revision = guarded(handler, [](db::Connection& c, const SyncStatus& status) {
         c.execute("UPDATE workers SET full_name='Hoa'");
         return status.revision;
@@ -92,7 +95,10 @@ TEST_F(GuardedTransactionTest, RunsTheActionWithTheStatusAndCommits) {
 
 TEST_F(GuardedTransactionTest, RefusesAsBusyAndLeavesTheFileAsItWas) {
     bool stop = false;
-    const QString before = [&] { database->close(); return dump(file.path()); }();
+    const QString before = [&] {
+        database->close();
+        return dump(file.path());
+    }();
     database = std::make_unique<db::Database>(file.path());
     struct Case {
         const char* name;
@@ -100,12 +106,18 @@ TEST_F(GuardedTransactionTest, RefusesAsBusyAndLeavesTheFileAsItWas) {
         QString linkUpdate;
     };
     const Case cases[] = {
-        {"stop test says stop", [&] { stop = true; return makeHandler(*database, kPair, [&] { return stop; }, false); }, {}},
+        {"stop test says stop",
+         [&] {
+             stop = true;
+             return makeHandler(
+                 *database, kPair, [&] { return stop; }, false);
+         },
+         {}},
         {"another pair", [&] { return makeHandler(*database, QString(43, u'q'), {}, false); }, {}},
         {"link paused", [&] { return makeHandler(*database, kPair, {}, false); }, "UPDATE dx_link SET enabled=0"},
-        {"phone program in the foreground",
-         [&] { return makeHandler(*database, kPair, {}, true); },
-         QStringLiteral("INSERT INTO dx_buffer VALUES('foreground','{\"pid\":%1}')").arg(QCoreApplication::applicationPid())},
+        {"phone program in the foreground", [&] { return makeHandler(*database, kPair, {}, true); },
+         QStringLiteral("INSERT INTO dx_buffer VALUES('foreground','{\"pid\":%1}')")
+             .arg(QCoreApplication::applicationPid())},
     };
     for (const Case& c : cases) {
         if (!c.linkUpdate.isEmpty())
@@ -123,7 +135,8 @@ TEST_F(GuardedTransactionTest, RefusesAsBusyAndLeavesTheFileAsItWas) {
 
 TEST_F(GuardedTransactionTest, AStopDuringTheStepRollsItBack) {
     bool stop = false;
-    const auto handler = makeHandler(*database, kPair, [&] { return stop; }, false);
+    const auto handler = makeHandler(
+        *database, kPair, [&] { return stop; }, false);
     EXPECT_THROW(guarded(handler,
                          [&](db::Connection& c, const SyncStatus&) {
                              c.execute("UPDATE workers SET full_name='Đổi'");
@@ -192,7 +205,9 @@ protected:
         tls.computer->setReady();
         tls.computer->attachPartsStore(std::make_shared<PartsStore>(*database, kPair));
     }
-    qint64 storedParts() { return test::await(database->query("SELECT count(*) FROM dx_incoming")).front().at(0).toLongLong(); }
+    qint64 storedParts() {
+        return test::await(database->query("SELECT count(*) FROM dx_incoming")).front().at(0).toLongLong();
+    }
 
     test::TempDatabase file;
     std::unique_ptr<db::Database> database;
@@ -321,7 +336,8 @@ TEST_F(PagedTransfer, MalformedStartsAndPartsEndTheTransfer) {
         {"transfer of 63", with("transfer", std::string(63, 'b')), {}},
         {"kind other", with("kind", "ack"), {}},
         {"no revision", with("body", Json::object()), {}},
-        {"part of 501 entries", good, Json{{"op", "part"}, {"transfer", transfer}, {"chunkIndex", 0}, {"body", {{"delta", wide}}}}},
+        {"part of 501 entries", good,
+         Json{{"op", "part"}, {"transfer", transfer}, {"chunkIndex", 0}, {"body", {{"delta", wide}}}}},
         {"part of another transfer", good,
          Json{{"op", "part"}, {"transfer", std::string(64, 'c')}, {"chunkIndex", 0}, {"body", skeleton}}},
     };
@@ -373,7 +389,10 @@ TEST_F(PagedTransfer, ABodyWhoseBytesDoNotLeaveInTimeFailsTheSender) {
 namespace {
 
 Json opening(const char* op, int version, const QString& pair, const QString& token) {
-    return Json{{"op", op}, {"v", version}, {"caps", capabilities()}, {"pair", pair.toStdString()},
+    return Json{{"op", op},
+                {"v", version},
+                {"caps", capabilities()},
+                {"pair", pair.toStdString()},
                 {"token", token.toStdString()}};
 }
 
@@ -429,9 +448,7 @@ protected:
         EXPECT_THROW(test::awaitTask(*serving, 30000), TimeoutError);
         return clock.elapsed();
     }
-    qint64 computerCount(const QString& sql) {
-        return test::await(computer->query(sql)).front().at(0).toLongLong();
-    }
+    qint64 computerCount(const QString& sql) { return test::await(computer->query(sql)).front().at(0).toLongLong(); }
     // The answer to one opening message, and the session's end.
     Json answerTo(const Json& message) {
         startServing();
@@ -461,8 +478,13 @@ protected:
 TEST_F(ServeTest, RefusedOpeningsGetVersionOrDenied) {
     Json noPages = opening("sync", 2, kPair, kToken);
     noPages["caps"] = Json::array({"gzip"});
-    Json join{{"op", "join"}, {"v", 2}, {"caps", capabilities()}, {"ticket", std::string(43, 'k')},
-              {"pair", std::string(43, 'n')}, {"token", std::string(43, 'm')}, {"projects", 1}};
+    Json join{{"op", "join"},
+              {"v", 2},
+              {"caps", capabilities()},
+              {"ticket", std::string(43, 'k')},
+              {"pair", std::string(43, 'n')},
+              {"token", std::string(43, 'm')},
+              {"projects", 1}};
     struct Case {
         const char* name;
         Json message;
@@ -521,9 +543,8 @@ TEST_F(ServeTest, ASessionSyncsBothFilesToTheSameRowsAndGoesOnAfterRefusals) {
             continue;
         }
         focus.reset();
-        const auto applied = onPhone([&](db::Connection& c) {
-            return applyReply(c, readStatus(c), body, StepContext{kPair});
-        });
+        const auto applied =
+            onPhone([&](db::Connection& c) { return applyReply(c, readStatus(c), body, StepContext{kPair}); });
         held.clear();
         for (const auto& site : body.value("held", Json::array()))
             held.insert(toQString(site));
@@ -604,10 +625,14 @@ TEST_F(ServeTest, APagedExchangeWhoseNextPartIsLateEndsTheSessionAndKeepsTheStor
     for (const auto& p : pages)
         list.push_back(jsonDigest(p).toStdString());
     const std::string transfer = jsonDigest(list).toStdString();
-    EXPECT_EQ(ask(Json{{"op", "start"}, {"kind", "exchange"}, {"body", pages[0]}, {"count", 3}, {"transfer", transfer}})
-                  ["chunkIndex"],
+    EXPECT_EQ(ask(Json{{"op", "start"},
+                       {"kind", "exchange"},
+                       {"body", pages[0]},
+                       {"count", 3},
+                       {"transfer", transfer}})["chunkIndex"],
               -1);
-    EXPECT_EQ(ask(Json{{"op", "part"}, {"transfer", transfer}, {"chunkIndex", 0}, {"body", pages[0]}})["chunkIndex"], 0);
+    EXPECT_EQ(ask(Json{{"op", "part"}, {"transfer", transfer}, {"chunkIndex", 0}, {"body", pages[0]}})["chunkIndex"],
+              0);
     // Part 1 never comes.
     EXPECT_GE(msUntilTheSessionEnds(), 700);
     EXPECT_EQ(computerCount("SELECT count(*) FROM dx_incoming"), 1);

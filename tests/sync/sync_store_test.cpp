@@ -72,7 +72,12 @@ TEST_F(SyncStoreTest, WithoutALinkRowTheStatusIsEmpty) {
 
 TEST_F(SyncStoreTest, StatusReadsTheLinkCountersConflictsAndChoices) {
     f.site("A");
-    const Json item = {{"id", std::string(64, 'a')}, {"title", "T"}, {"detail", "D"}, {"android", "x"}, {"windows", "y"}, {"both", false}};
+    const Json item = {{"id", std::string(64, 'a')},
+                       {"title", "T"},
+                       {"detail", "D"},
+                       {"android", "x"},
+                       {"windows", "y"},
+                       {"both", false}};
     sync::writeBuffer(*f.c, "conflicts", Json::array({item}));
     sync::writeBuffer(*f.c, "choices", Json{{std::string(64, 'a'), "pc"}});
     f.c->execute("UPDATE dx_link SET revision=4, awaiting_ack=1, last_ok=123");
@@ -111,8 +116,12 @@ TEST_F(SyncStoreTest, CurrentRowsRefuseBadUidsAndSkipUnknownOrUnsharedOnes) {
         *f.c, {f.uid('w', w).toStdString(), f.uid('w', wb).toStdString(), "w" + std::string(32, '0')}, false);
     ASSERT_EQ(rows.size(), 1u);
     const Json& row = *rows.find(f.uid('w', w).toStdString());
-    EXPECT_EQ(row, (Json{{"project_id", f.uid('p', a).toStdString()}, {"full_name", "An"}, {"role", "Công nhân"},
-                         {"phone", nullptr}, {"daily_rate", 300000.0}, {"is_active", 1}}));
+    EXPECT_EQ(row, (Json{{"project_id", f.uid('p', a).toStdString()},
+                         {"full_name", "An"},
+                         {"role", "Công nhân"},
+                         {"phone", nullptr},
+                         {"daily_rate", 300000.0},
+                         {"is_active", 1}}));
     EXPECT_EQ(sync::kindColumns('w').size(), row.size());
 }
 
@@ -212,10 +221,12 @@ TEST_F(SyncStoreTest, BaseRowsForAddsTheSitesAndWorkersReferredTo) {
 }
 
 TEST_F(SyncStoreTest, ABatchThatFailsLeavesNothingBehind) {
-    EXPECT_THROW(sync::runBatch(*f.c, [](sync::Batch& b) {
-        b.add("INSERT INTO dx_scope VALUES (?)", {"p1"});
-        b.add("INSERT INTO dx_scope VALUES (?)", {"p1"});
-    }), db::SqlError);
+    EXPECT_THROW(sync::runBatch(*f.c,
+                                [](sync::Batch& b) {
+                                    b.add("INSERT INTO dx_scope VALUES (?)", {"p1"});
+                                    b.add("INSERT INTO dx_scope VALUES (?)", {"p1"});
+                                }),
+                 db::SqlError);
     EXPECT_EQ(f.count("SELECT count(*) FROM dx_scope"), 0);
     EXPECT_FALSE(f.c->inTransaction());
 }

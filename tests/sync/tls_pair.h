@@ -2,8 +2,8 @@
 // A TLS connection pair on 127.0.0.1 for the session tests: the phone's end
 // and the computer's end, each a Sync connection, the computer showing the
 // tests' LAN identity.
-#include "sync/sync_connection.h"
 #include "lan_test_support.h"
+#include "sync/sync_connection.h"
 #include "test_support.h"
 
 #include <QSslKey>

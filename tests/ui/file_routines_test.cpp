@@ -1,6 +1,6 @@
-#include "ui/file_routines.h"
 #include "fake_platform.h"
 #include "test_support.h"
+#include "ui/file_routines.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -23,8 +23,9 @@ TEST(ChooseFile, TheExtensionDecidesCaseBlind) {
         bool accepted;
     };
     const Case cases[] = {
-        {"/tmp/data.db", "db", true},       {"/tmp/data.DB", "db", true},     {"/tmp/data.sqlite", "db", false},
-        {"/tmp/db", "db", false},           {"/tmp/crew.xlsx", "xlsx", true}, {"/tmp/crew.xls", "xlsx", false},
+        {"/tmp/data.db", "db", true},         {"/tmp/data.DB", "db", true},
+        {"/tmp/data.sqlite", "db", false},    {"/tmp/db", "db", false},
+        {"/tmp/crew.xlsx", "xlsx", true},     {"/tmp/crew.xls", "xlsx", false},
         {"/tmp/archive.db.zip", "db", false},
     };
     for (const auto& k : cases) {
@@ -39,8 +40,8 @@ TEST(ChooseFile, TheExtensionDecidesCaseBlind) {
                 wait(task);
                 ADD_FAILURE() << "accepted";
             } catch (const std::exception& e) {
-                EXPECT_EQ(QString::fromUtf8(e.what()),
-                          QStringLiteral("Hãy chọn tệp có đuôi .") + QString::fromLatin1(k.extension) + QStringLiteral("."));
+                EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Hãy chọn tệp có đuôi .") +
+                                                           QString::fromLatin1(k.extension) + QStringLiteral("."));
             }
         }
         EXPECT_EQ(dialogs.calls, QStringList{QStringLiteral("open:") + QString::fromLatin1(k.extension)});

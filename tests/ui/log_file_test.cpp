@@ -1,8 +1,8 @@
-#include "platform/log_file.h"
 #include "base/errors.h"
 #include "base/formatting.h"
-#include "platform/preferences.h"
 #include "log_capture.h"
+#include "platform/log_file.h"
+#include "platform/preferences.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -37,7 +37,8 @@ QStringList linesOf(const QString& path) {
 TEST(LogFile, ALineHasTimeCategoryLevelAndTextOnOneLine) {
     const QDateTime time(QDate(2027, 1, 3), QTime(10, 16, 38, 123));
     EXPECT_EQ(platform::LogFile::lineFor(time, QtWarningMsg, "dorvanex.db", QStringLiteral("Không mở được")),
-              QByteArray("2027-01-03T10:16:38.123 dorvanex.db warning: ") + QStringLiteral("Không mở được").toUtf8() + '\n');
+              QByteArray("2027-01-03T10:16:38.123 dorvanex.db warning: ") + QStringLiteral("Không mở được").toUtf8() +
+                  '\n');
     EXPECT_EQ(platform::LogFile::lineFor(time, QtInfoMsg, nullptr, QStringLiteral("two\nlines\r\nhere")),
               QByteArray("2027-01-03T10:16:38.123 default info: two\\nlines\\nhere\n"));
     EXPECT_TRUE(platform::LogFile::lineFor(time, QtCriticalMsg, "c", "x").contains(" c critical: x"));
@@ -124,8 +125,9 @@ TEST(LogFile, TheInstalledHandlerWritesEveryMessageAndPassesItOn) {
 TEST(FailureLog, ErrorTextLogsTheCauseAndThePlaceOfAFaultOnly) {
     test::LogCapture log;
     const QString generic = QStringLiteral("Không thể hoàn tất. Hãy kiểm tra dữ liệu và dung lượng trống rồi thử lại.");
-    EXPECT_EQ(base::errorText(std::make_exception_ptr(std::runtime_error("Cannot create the database folder")), lcTest()),
-              generic);
+    EXPECT_EQ(
+        base::errorText(std::make_exception_ptr(std::runtime_error("Cannot create the database folder")), lcTest()),
+        generic);
     EXPECT_EQ(base::errorText(std::make_exception_ptr(42)), generic);
     EXPECT_EQ(base::errorText(std::make_exception_ptr(base::FormatError(QStringLiteral("Tên không được trống.")))),
               QStringLiteral("Tên không được trống."));

@@ -31,7 +31,8 @@ public:
     explicit Screen(Seen& seen) : seen_(seen), action(this, [this] { seen_.busyAtChange.push_back(action.busy()); }) {}
     // Shows its failures in the Message bar.
     Screen(Seen& seen, ui::MessageHub* messages)
-        : seen_(seen), action(this, [this] { seen_.busyAtChange.push_back(action.busy()); }, messages) {}
+        : seen_(seen), action(
+                           this, [this] { seen_.busyAtChange.push_back(action.busy()); }, messages) {}
 
     Seen& seen_;
     ui::ScreenAction action;

@@ -1,6 +1,6 @@
+#include "test_support.h"
 #include "ui/app_context.h"
 #include "ui/sites_state.h"
-#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,8 @@ db::SiteRecord site(qint64 id, const char* status) {
 }
 // In list order: status ascending, then id descending.
 std::vector<db::SiteRecord> ordered(std::vector<db::SiteRecord> sites) {
-    std::sort(sites.begin(), sites.end(), [](const auto& a, const auto& b) {
-        return a.status != b.status ? a.status < b.status : a.id > b.id;
-    });
+    std::sort(sites.begin(), sites.end(),
+              [](const auto& a, const auto& b) { return a.status != b.status ? a.status < b.status : a.id > b.id; });
     return sites;
 }
 } // namespace
@@ -36,8 +35,8 @@ TEST(CurrentSiteRule, Table) {
         {"selected site exists", mixed, 2, 2},
         {"selected site deleted: newest active", mixed, 99, 4},
         {"nothing selected: newest active", mixed, std::nullopt, 4},
-        {"no active: newest in preparation", ordered({site(2, "COMPLETED"), site(3, "PREPARING"), site(6, "PREPARING")}),
-         std::nullopt, 6},
+        {"no active: newest in preparation",
+         ordered({site(2, "COMPLETED"), site(3, "PREPARING"), site(6, "PREPARING")}), std::nullopt, 6},
         {"only completed: newest completed", ordered({site(2, "COMPLETED"), site(5, "COMPLETED")}), 9, 5},
     };
     for (const auto& k : cases) {
@@ -68,8 +67,8 @@ TEST(SitesState, SelectRemembersTheIdAndForgetsItForNone) {
 
 TEST(SitesState, FollowsWritesOfTheSitesTable) {
     QTemporaryDir dir;
-    ui::AppContext context({std::make_shared<platform::FilePreferencesStore>(dir.filePath("p.json")), 7,
-                             dir.filePath("dorvanex.db"), {}});
+    ui::AppContext context(
+        {std::make_shared<platform::FilePreferencesStore>(dir.filePath("p.json")), 7, dir.filePath("dorvanex.db"), {}});
     auto* sites = context.sitesState();
     ASSERT_TRUE(test::waitUntil([&] { return sites->status() == db::LoadStatus::Ready; }));
     EXPECT_FALSE(sites->current().has_value());
@@ -81,10 +80,13 @@ TEST(SitesState, FollowsWritesOfTheSitesTable) {
 
 TEST(DayAttendance, OneLiveValuePerKeyWhileHeld) {
     QTemporaryDir dir;
-    ui::AppContext context({std::make_shared<platform::FilePreferencesStore>(dir.filePath("p.json")), std::nullopt,
-                             dir.filePath("dorvanex.db"), {}});
+    ui::AppContext context({std::make_shared<platform::FilePreferencesStore>(dir.filePath("p.json")),
+                            std::nullopt,
+                            dir.filePath("dorvanex.db"),
+                            {}});
     test::await(context.database().execute("INSERT INTO projects (name) VALUES ('A')"));
-    test::await(context.database().execute("INSERT INTO workers (project_id, full_name, daily_rate) VALUES (1, 'An', 1)"));
+    test::await(
+        context.database().execute("INSERT INTO workers (project_id, full_name, daily_rate) VALUES (1, 'An', 1)"));
     const attendance::DayKey key{QDate(2025, 3, 5), 1};
     auto first = context.dayAttendance(key);
     EXPECT_EQ(first, context.dayAttendance(key));

@@ -124,7 +124,8 @@ QString readText(const QImage& picture) {
     const QString file = folder.filePath(QStringLiteral("window.png"));
     picture.save(file);
     QProcess tesseract;
-    tesseract.start(QStringLiteral("tesseract"), {file, QStringLiteral("-"), QStringLiteral("-l"), QStringLiteral("vie")});
+    tesseract.start(QStringLiteral("tesseract"),
+                    {file, QStringLiteral("-"), QStringLiteral("-l"), QStringLiteral("vie")});
     tesseract.waitForFinished(60000);
     return QString::fromUtf8(tesseract.readAllStandardOutput());
 }
@@ -142,7 +143,7 @@ QImage grab(Display* display, Window window, const QSize& size) {
 }
 
 struct Session {
-    bool started = false;  // the first-frame line came
+    bool started = false; // the first-frame line came
     std::optional<dx::test::Seen> window;
     QImage picture;
     Ran ran;
@@ -248,11 +249,12 @@ protected:
 
 TEST_F(WindowsProgram, TheSetupInstallsForTheUserWithAStartMenuEntryAndAnUninstaller) {
     ASSERT_TRUE(install());
-    for (const char* file : {"Dorvanex.exe", "dorvanex_engine.dll", "Qt6Core.dll", "qt.conf", "Uninstall.exe",
-                             "data/LICENSE.txt", "plugins/platforms/qwindows.dll", "plugins/tls/qopensslbackend.dll",
-                             "qml/QtQuick/Controls/Material/qmldir"})
+    for (const char* file :
+         {"Dorvanex.exe", "dorvanex_engine.dll", "Qt6Core.dll", "qt.conf", "Uninstall.exe", "data/LICENSE.txt",
+          "plugins/platforms/qwindows.dll", "plugins/tls/qopensslbackend.dll", "qml/QtQuick/Controls/Material/qmldir"})
         EXPECT_TRUE(QFile::exists(installFolder() + QLatin1Char('/') + QLatin1String(file))) << file;
-    EXPECT_TRUE(QFile::exists(userFolder() + QStringLiteral("/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Dorvanex.lnk")));
+    EXPECT_TRUE(QFile::exists(userFolder() +
+                              QStringLiteral("/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Dorvanex.lnk")));
     const Ran key = runWine({"reg", "query", kUninstallKey, "/v", "UninstallString"});
     EXPECT_EQ(key.exitCode, 0);
     EXPECT_TRUE(key.output.contains("Uninstall.exe")) << key.output.toStdString();
@@ -308,17 +310,17 @@ TEST_F(WindowsProgram, ABrokenInstallationEndsWithOneAndWritesNothing) {
         XServer server(QSize(1024, 768));
         Display* display = XOpenDisplay(server.display().toLatin1().constData());
         ASSERT_NE(display, nullptr);
-        const Ran ran = runWine({windowsPath(copy + QStringLiteral("/Dorvanex.exe"))}, server.display(),
-                                [&](QProcess& wine) {
-                                    // A missing engine is told in a message box; the user closes it.
-                                    for (int i = 0; i < 300 && wine.state() == QProcess::Running; ++i) {
-                                        if (const auto box = dx::test::findWindow(display, "Dorvanex")) {
-                                            dx::test::askToClose(display, box->window);
-                                            break;
-                                        }
-                                        wine.waitForFinished(200);
-                                    }
-                                });
+        const Ran ran =
+            runWine({windowsPath(copy + QStringLiteral("/Dorvanex.exe"))}, server.display(), [&](QProcess& wine) {
+                // A missing engine is told in a message box; the user closes it.
+                for (int i = 0; i < 300 && wine.state() == QProcess::Running; ++i) {
+                    if (const auto box = dx::test::findWindow(display, "Dorvanex")) {
+                        dx::test::askToClose(display, box->window);
+                        break;
+                    }
+                    wine.waitForFinished(200);
+                }
+            });
         XCloseDisplay(display);
         EXPECT_TRUE(ran.finished);
         EXPECT_EQ(ran.exitCode, 1);
@@ -345,7 +347,8 @@ TEST_F(WindowsProgram, UninstallingRemovesTheProgramAndKeepsTheUsersData) {
     EXPECT_EQ(ran.exitCode, 0);
     for (const char* file : {"Dorvanex.exe", "dorvanex_engine.dll", "Qt6Core.dll", "qt.conf", "data", "plugins", "qml"})
         EXPECT_FALSE(QFileInfo::exists(linuxFolder + QLatin1Char('/') + QLatin1String(file))) << file;
-    EXPECT_FALSE(QFile::exists(userFolder() + QStringLiteral("/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Dorvanex.lnk")));
+    EXPECT_FALSE(QFile::exists(userFolder() +
+                               QStringLiteral("/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Dorvanex.lnk")));
     EXPECT_NE(runWine({"reg", "query", kUninstallKey}).exitCode, 0);
     EXPECT_TRUE(QFile::exists(databasePath()));
     QDir(linuxFolder).removeRecursively();

@@ -164,10 +164,10 @@ bool setLightTheme(std::optional<int> value) {
 
 struct RunOptions {
     QSize screen{1280, 720};
-    std::optional<QRect> workArea;  // none: the whole screen
+    std::optional<QRect> workArea; // none: the whole screen
     QStringList arguments;
-    QMap<QString, QString> engine;  // DORVANEX_TEST_ENGINE_<name>=value
-    bool probe = true;              // the engine probes and closes the window
+    QMap<QString, QString> engine; // DORVANEX_TEST_ENGINE_<name>=value
+    bool probe = true;             // the engine probes and closes the window
     QString program = QStringLiteral("Dorvanex.exe");
     // Called while the program runs, with the X connection and the log's path.
     std::function<void(Display*, QProcess&, const QString&)> whileRunning;
@@ -192,9 +192,10 @@ protected:
     RunResult run(const RunOptions& options) {
         RunResult result;
         QTemporaryDir folder;
-        for (const char* name : {"Dorvanex.exe", "dorvanex_engine.dll", "dwmapi.dll", "launch_with_invalid_arguments.exe",
-                                 "convert_arguments.exe"})
-            if (!QFile::copy(kProgramFolder + QLatin1Char('/') + QLatin1String(name), folder.filePath(QLatin1String(name))))
+        for (const char* name : {"Dorvanex.exe", "dorvanex_engine.dll", "dwmapi.dll",
+                                 "launch_with_invalid_arguments.exe", "convert_arguments.exe"})
+            if (!QFile::copy(kProgramFolder + QLatin1Char('/') + QLatin1String(name),
+                             folder.filePath(QLatin1String(name))))
                 ADD_FAILURE() << "cannot copy " << name;
         const QString logPath = folder.filePath(QStringLiteral("engine-log.txt"));
 
@@ -254,7 +255,7 @@ TEST_F(WindowsRunner, OpensCentredInTheWorkAreaAtTheMonitorsScale) {
         const char* label;
         QSize screen;
         std::optional<QRect> workArea;
-        QString dpi;  // empty: what Wine says (96)
+        QString dpi; // empty: what Wine says (96)
         QRect window;
         QSize minimumTrackSize;
     };
@@ -440,7 +441,7 @@ TEST_F(WindowsRunner, EndsWithOneWhenTheEngineCannotMakeItsView) {
 TEST_F(WindowsRunner, TitleBarFollowsAppsUseLightTheme) {
     struct Case {
         std::optional<int> lightTheme;
-        QStringList darkModeValues;  // DWMWA_USE_IMMERSIVE_DARK_MODE as set, in order
+        QStringList darkModeValues; // DWMWA_USE_IMMERSIVE_DARK_MODE as set, in order
     };
     // With a value, the engine flips it and tells the window, as Windows does
     // when the user switches app mode.

@@ -22,7 +22,8 @@ inline QProcessEnvironment wineEnvironment(const QString& prefix, const QString&
     env.insert(QStringLiteral("WINEPREFIX"), prefix);
     env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
     env.insert(QStringLiteral("WINEDLLOVERRIDES"),
-               QStringLiteral("mscoree,mshtml=") + (dllOverrides.isEmpty() ? QString() : QLatin1Char(';') + dllOverrides));
+               QStringLiteral("mscoree,mshtml=") +
+                   (dllOverrides.isEmpty() ? QString() : QLatin1Char(';') + dllOverrides));
     env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     if (display.isEmpty())

@@ -1,5 +1,5 @@
-#include "xlsx/xlsx_reader.h"
 #include "workbooks.h"
+#include "xlsx/xlsx_reader.h"
 
 #include <QTemporaryDir>
 
@@ -37,10 +37,9 @@ QJsonObject handWrittenJob(const QString& sheetXml, const QString& sharedStrings
          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
          "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
          "officeDocument\" Target=\"book/main.xml\"/></Relationships>"},
-        {"book/main.xml",
-         "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
-         "<sheet name=\"Một\" sheetId=\"1\" r:id=\"rId7\"/></sheets></workbook>"},
+        {"book/main.xml", "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+                          "<sheet name=\"Một\" sheetId=\"1\" r:id=\"rId7\"/></sheets></workbook>"},
         {"book/_rels/main.xml.rels",
          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
          "<Relationship Id=\"rId7\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
@@ -52,8 +51,8 @@ QJsonObject handWrittenJob(const QString& sheetXml, const QString& sharedStrings
              "</sheetData></worksheet>"},
     };
     if (!sharedStrings.isEmpty())
-        parts.insert("book/strings.xml",
-                     "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" + sharedStrings + "</sst>");
+        parts.insert("book/strings.xml", "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
+                                             sharedStrings + "</sst>");
     return QJsonObject{{"parts", parts}};
 }
 
@@ -204,7 +203,8 @@ TEST_F(XlsxReaderTest, ReadsTheXmlThatSpreadsheetProgramsWrite) {
         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
         "<!-- written by hand -->"
         "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetData>"
-        "<x:row r = '1' ><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>Nguy&#7877;n &amp; &#x110;&#xF4;&lt;&gt;&quot;&apos;</x:t></x:is></x:c>"
+        "<x:row r = '1' ><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>Nguy&#7877;n &amp; "
+        "&#x110;&#xF4;&lt;&gt;&quot;&apos;</x:t></x:is></x:c>"
         "<x:c r=\"B1\" t=\"inlineStr\"><x:is><x:t><![CDATA[<b>&amp;</b>]]> sau<?pi x?><!-- c --></x:t></x:is></x:c>"
         "<x:c r=\"C1\" t=\"str\"><x:v>hai\r\ndòng\rba</x:v></x:c>"
         "<x:c r=\"D1\" t=\"inlineStr\"><x:is><x:t>ngo&#224;i<x:b>trong</x:b></x:t></x:is></x:c>"
@@ -233,9 +233,10 @@ TEST_F(XlsxReaderTest, TextNestedDeeperThanAnyWorkbookIsRefusedWithoutExhausting
         QJsonObject job;
     };
     const std::vector<Case> cases = {
-        {"inline string",
-         handWrittenJob("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + nested(60'000, "x") + "</t></is></c></row>")},
-        {"cell value", handWrittenJob("<row r=\"1\"><c r=\"A1\" t=\"str\"><v>" + nested(60'000, "x") + "</v></c></row>")},
+        {"inline string", handWrittenJob("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + nested(60'000, "x") +
+                                         "</t></is></c></row>")},
+        {"cell value",
+         handWrittenJob("<row r=\"1\"><c r=\"A1\" t=\"str\"><v>" + nested(60'000, "x") + "</v></c></row>")},
         {"shared string", handWrittenJob("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>",
                                          "<si><t>" + nested(60'000, "x") + "</t></si>")},
     };

@@ -8,15 +8,9 @@ AttendanceMark markFrom(const db::AttendanceRecord& r) { return {r.morning, r.af
 
 AttendanceMark withShift(AttendanceMark mark, Shift shift, bool value) {
     switch (shift) {
-    case Shift::Morning:
-        mark.morning = value;
-        break;
-    case Shift::Afternoon:
-        mark.afternoon = value;
-        break;
-    case Shift::Evening:
-        mark.evening = value;
-        break;
+    case Shift::Morning: mark.morning = value; break;
+    case Shift::Afternoon: mark.afternoon = value; break;
+    case Shift::Evening: mark.evening = value; break;
     }
     return mark;
 }

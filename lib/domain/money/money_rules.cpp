@@ -22,7 +22,8 @@ bool itemMatches(const db::MoneyItem& item, const QString& workerName, const QSt
 }
 
 QString workerOptionLabel(const db::WorkerRecord& worker) {
-    QString label = worker.fullName + QStringLiteral(" • ") + (worker.phone && !worker.phone->isEmpty() ? *worker.phone : worker.role);
+    QString label = worker.fullName + QStringLiteral(" • ") +
+                    (worker.phone && !worker.phone->isEmpty() ? *worker.phone : worker.role);
     if (!worker.isActive)
         label += QStringLiteral(" (đã nghỉ)");
     return label;

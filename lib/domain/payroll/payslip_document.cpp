@@ -1,8 +1,8 @@
 #include "domain/payroll/payslip_document.h"
 
+#include "base/errors.h"
 #include "base/formatting.h"
 #include "base/run_computation.h"
-#include "base/errors.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -270,8 +270,7 @@ private:
     Section layOut(const Measure& measure, const WorkerPaySummary& worker) const {
         Section section;
         section.worker = &worker;
-        const QString values[] = {worker.worker.fullName, worker.worker.role,
-                                  base::moneyText(worker.worker.dailyRate)};
+        const QString values[] = {worker.worker.fullName, worker.worker.role, base::moneyText(worker.worker.dailyRate)};
         for (int c = 0; c < 3; ++c)
             section.boxValues[std::size_t(c)] = measure.elided(s_.boxValue, values[c], boxColumnTextWidth(c));
         if (summary_.markedDates.isEmpty()) {
@@ -291,9 +290,8 @@ private:
     static QString weightsText(const db::SiteRecord& site) {
         using base::numberText;
         return QStringLiteral("Công mỗi ca    Sáng ") + numberText(site.morningWeight) +
-               QStringLiteral("    /    Chiều ") + numberText(site.afternoonWeight) +
-               QStringLiteral("    /    Tối ") + numberText(site.eveningWeight) + QStringLiteral(" x ") +
-               numberText(site.eveningMultiplier);
+               QStringLiteral("    /    Chiều ") + numberText(site.afternoonWeight) + QStringLiteral("    /    Tối ") +
+               numberText(site.eveningWeight) + QStringLiteral(" x ") + numberText(site.eveningMultiplier);
     }
 
     double titleHeight() const { return std::max(kLogoBoxHeight, s_.title.lineHeight); }
@@ -335,9 +333,9 @@ private:
                    QStringLiteral("PHIẾU LƯƠNG CÔNG NHÂN"));
         if (!logo_.isNull()) {
             const QSizeF fitted = QSizeF(logo_.size()).scaled(kLogoBoxWidth, kLogoBoxHeight, Qt::KeepAspectRatio);
-            sheet.image({left + width - fitted.width(), y + (titleH - fitted.height()) / 2, fitted.width(),
-                         fitted.height()},
-                        logo_);
+            sheet.image(
+                {left + width - fitted.width(), y + (titleH - fitted.height()) / 2, fitted.width(), fitted.height()},
+                logo_);
         }
         y += titleH + 6;
 
@@ -362,8 +360,7 @@ private:
         }
         y += boxH + 6;
 
-        sheet.text({left, y, width, s_.weights.lineHeight}, s_.weights, Qt::AlignLeft | Qt::AlignVCenter,
-                   weightsText_);
+        sheet.text({left, y, width, s_.weights.lineHeight}, s_.weights, Qt::AlignLeft | Qt::AlignVCenter, weightsText_);
     }
 
     void paintFooter(Sheet& sheet, const WorkerPaySummary& worker, int page, int total) const {
@@ -396,9 +393,9 @@ private:
         b.height = 2 * kHeadRowPadding + s_.headCell.lineHeight;
         b.paint = [this, h = b.height](Sheet& sheet, double top) {
             sheet.fill({kMarginLeft, top, kContentWidth, h}, kHeadBand);
-            static const QString titles[] = {QStringLiteral("Ngày"), QStringLiteral("Sáng"), QStringLiteral("Chiều"),
-                                             QStringLiteral("Tối"), QStringLiteral("Công ngày"),
-                                             QStringLiteral("Ghi chú")};
+            static const QString titles[] = {QStringLiteral("Ngày"),      QStringLiteral("Sáng"),
+                                             QStringLiteral("Chiều"),     QStringLiteral("Tối"),
+                                             QStringLiteral("Công ngày"), QStringLiteral("Ghi chú")};
             for (int c = 0; c < 6; ++c) {
                 const int align = (c == 5 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
                 sheet.text({columnLeft(c) + kCellSideMargin, top, columnWidth(c) - 2 * kCellSideMargin, h}, s_.headCell,
@@ -435,8 +432,7 @@ private:
         b.tableRow = true;
         b.height = 2 * cellPadding_ + textH;
         const bool shaded = index % 2 == 1;
-        b.paint = [this, cells = std::move(cells), shaded, noteAlign, noteCut, h = b.height](Sheet& sheet,
-                                                                                             double top) {
+        b.paint = [this, cells = std::move(cells), shaded, noteAlign, noteCut, h = b.height](Sheet& sheet, double top) {
             if (shaded)
                 sheet.fill({kMarginLeft, top, kContentWidth, h}, kRowShade);
             const double inner = h - 2 * cellPadding_;
@@ -470,10 +466,8 @@ private:
         using Line = std::pair<QString, QString>;
         const std::vector<Line> left = {
             {QStringLiteral("Tổng số công"), base::numberText(w.units)},
-            {QStringLiteral("Ca sáng / chiều / tối"), QStringLiteral("%1 / %2 / %3")
-                                                          .arg(w.morningCount)
-                                                          .arg(w.afternoonCount)
-                                                          .arg(w.eveningCount)},
+            {QStringLiteral("Ca sáng / chiều / tối"),
+             QStringLiteral("%1 / %2 / %3").arg(w.morningCount).arg(w.afternoonCount).arg(w.eveningCount)},
             {QStringLiteral("Số ngày vắng"), QString::number(w.absentDays)},
         };
         const std::vector<Line> right = {

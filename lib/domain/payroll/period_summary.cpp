@@ -38,8 +38,7 @@ PeriodTotals periodTotals(const PeriodSummary& summary) {
 }
 
 WorkerPaySummary workerPaySummary(const db::SiteRecord& site, const db::WorkerRecord& worker, qint64 markedDateCount,
-                                  DateMarks marks,
-                                  const std::vector<db::MoneyItem>& moneyItems) {
+                                  DateMarks marks, const std::vector<db::MoneyItem>& moneyItems) {
     WorkerPaySummary s;
     s.worker = worker;
     qint64 worked = 0;

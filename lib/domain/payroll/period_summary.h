@@ -2,9 +2,9 @@
 // The pay of one site's workers over one pay period: shift counts, absent
 // days, units, pay, bonuses and advances per worker, read from one state of
 // the database. The payslips tab and the payslip document are built from it.
-#include "domain/attendance/attendance.h"
 #include "db/database.h"
 #include "db/records.h"
+#include "domain/attendance/attendance.h"
 
 #include <QHash>
 #include <QString>
@@ -68,8 +68,7 @@ PeriodTotals periodTotals(const PeriodSummary& summary);
 
 // Fills one worker's summary from his rows and money items of the period.
 WorkerPaySummary workerPaySummary(const db::SiteRecord& site, const db::WorkerRecord& worker, qint64 markedDateCount,
-                                  DateMarks marks,
-                                  const std::vector<db::MoneyItem>& moneyItems);
+                                  DateMarks marks, const std::vector<db::MoneyItem>& moneyItems);
 
 // Reads the site's workers, attendance rows and money items of the period in
 // one transaction and builds the summary. Runs on the database's worker.
@@ -79,8 +78,7 @@ PeriodSummary buildPeriodSummary(db::Connection& c, const PeriodKey& key);
 // The live value of one key: recomputed after every committed write to
 // projects, workers, attendance_logs or adjustments; invalidate() forces it.
 using PeriodSummaryProvider = db::Watched<PeriodSummary>;
-PeriodSummaryProvider* watchPeriodSummary(db::Database& database, const PeriodKey& key,
-                                          QObject* parent = nullptr);
+PeriodSummaryProvider* watchPeriodSummary(db::Database& database, const PeriodKey& key, QObject* parent = nullptr);
 
 } // namespace dx::payroll
 

@@ -7,8 +7,8 @@ namespace dx::payroll {
 SiteMonthSummaries readSiteMonthSummaries(db::Connection& c, const QDate& today) {
     const QDate first(today.year(), today.month(), 1);
     const QDate last = first.addMonths(1).addDays(-1);
-    const auto rows = c.query(QString::fromLatin1(kSiteMonthSql),
-                              {base::dateKey(today), base::dateKey(first), base::dateKey(last)});
+    const auto rows =
+        c.query(QString::fromLatin1(kSiteMonthSql), {base::dateKey(today), base::dateKey(first), base::dateKey(last)});
     SiteMonthSummaries out;
     for (const auto& row : rows) {
         // Columns by position, in the order of the select list.
@@ -41,9 +41,9 @@ SiteMonthSummaryProvider::~SiteMonthSummaryProvider() = default;
 
 void SiteMonthSummaryProvider::rebuild() {
     const QDate day = today_.date();
-    query_.reset(database_.watch<SiteMonthSummaries>(
-        {QStringLiteral("workers"), QStringLiteral("attendance_logs")},
-        [day](db::Connection& c) { return readSiteMonthSummaries(c, day); }));
+    query_.reset(
+        database_.watch<SiteMonthSummaries>({QStringLiteral("workers"), QStringLiteral("attendance_logs")},
+                                            [day](db::Connection& c) { return readSiteMonthSummaries(c, day); }));
     connect(query_.get(), &db::WatchedQuery::changed, this, &SiteMonthSummaryProvider::changed);
 }
 

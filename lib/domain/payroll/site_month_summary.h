@@ -2,8 +2,8 @@
 // For every site with workers: today's counts and the attendance totals of
 // the current calendar month, from one grouped query over all sites (the
 // home dashboard reads it).
-#include "domain/attendance/today.h"
 #include "db/database.h"
+#include "domain/attendance/today.h"
 
 #include <QObject>
 #include <QStringList>

@@ -22,7 +22,8 @@ std::optional<double> weightFromText(const QString& text) {
 }
 
 db::SiteValues siteRowRule(const SiteFormInput& input) {
-    static const QStringList statuses{QStringLiteral("ACTIVE"), QStringLiteral("PREPARING"), QStringLiteral("COMPLETED")};
+    static const QStringList statuses{QStringLiteral("ACTIVE"), QStringLiteral("PREPARING"),
+                                      QStringLiteral("COMPLETED")};
     const QString name = input.name.trimmed();
     bool ok = !name.isEmpty() && statuses.contains(input.status);
     for (double w : input.weights)

@@ -73,8 +73,10 @@ void writeWorkbook(const QString& path, const QString& folder) {
     constexpr lxw_color_t ink = 0x1A1143, white = 0xFFFFFF;
     lxw_format* header = cellFormat(book, true, white, 0x0069CA, LXW_ALIGN_LEFT, 0);
     const RowStyles rows[2] = {
-        {cellFormat(book, false, ink, 0xE7F3FF, LXW_ALIGN_LEFT, 49), cellFormat(book, false, ink, 0xE7F3FF, LXW_ALIGN_RIGHT, 3)},
-        {cellFormat(book, false, ink, white, LXW_ALIGN_LEFT, 49), cellFormat(book, false, ink, white, LXW_ALIGN_RIGHT, 3)},
+        {cellFormat(book, false, ink, 0xE7F3FF, LXW_ALIGN_LEFT, 49),
+         cellFormat(book, false, ink, 0xE7F3FF, LXW_ALIGN_RIGHT, 3)},
+        {cellFormat(book, false, ink, white, LXW_ALIGN_LEFT, 49),
+         cellFormat(book, false, ink, white, LXW_ALIGN_RIGHT, 3)},
     };
 
     struct Example {
@@ -110,7 +112,8 @@ template <class Transform>
 QByteArray replacePart(const QByteArray& archiveBytes, const char* part, Transform transform) {
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(archiveBytes.constData(), zip_uint64_t(archiveBytes.size()), 0, &error);
+    zip_source_t* source =
+        zip_source_buffer_create(archiveBytes.constData(), zip_uint64_t(archiveBytes.size()), 0, &error);
     if (!source)
         throw std::runtime_error("libzip: cannot make a source");
     zip_t* archive = zip_open_from_source(source, 0, &error);
@@ -185,7 +188,8 @@ QByteArray patchTemplateSheet(const QByteArray& sheetXml) {
     xml.replace(dimension, QStringLiteral("<dimension ref=\"A1:D%1\"/>").arg(rows));
 
     if (!style.isEmpty()) {
-        static const QRegularExpression columnD(QStringLiteral("<col\\s(?=[^>]*\\bmin=\"4\")(?=[^>]*\\bmax=\"4\")[^>]*?(/?)>"));
+        static const QRegularExpression columnD(
+            QStringLiteral("<col\\s(?=[^>]*\\bmin=\"4\")(?=[^>]*\\bmax=\"4\")[^>]*?(/?)>"));
         static const QRegularExpression oldStyle(QStringLiteral("\\sstyle=\"[^\"]*\""));
         if (const auto col = columnD.match(xml); col.hasMatch()) {
             QString element = col.captured(0);

@@ -1,8 +1,8 @@
 #include "domain/worker_import/worker_import.h"
 
 #include "base/amount_parser.h"
-#include "base/formatting.h"
 #include "base/errors.h"
+#include "base/formatting.h"
 #include "domain/worker_import/log.h"
 #include "xlsx/xlsx_reader.h"
 
@@ -27,17 +27,14 @@ bool isWholeNumber(double v) { return std::isfinite(v) && std::trunc(v) == v; }
 // its value's text, trimmed.
 QString cellText(const Cell& cell) {
     switch (cell.type) {
-    case Cell::Type::Empty:
-        return {};
+    case Cell::Type::Empty: return {};
     case Cell::Type::Number:
         return isWholeNumber(cell.number) ? QString::number(cell.number, 'f', 0)
                                           : QString::number(cell.number, 'g', QLocale::FloatingPointShortest);
-    case Cell::Type::Boolean:
-        return cell.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case Cell::Type::Boolean: return cell.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     case Cell::Type::Text:
     case Cell::Type::Error:
-    case Cell::Type::Date:
-        return cell.text.trimmed();
+    case Cell::Type::Date: return cell.text.trimmed();
     }
     return {};
 }
@@ -97,7 +94,9 @@ ImportResult readWorkbook(const QByteArray& bytes) {
     ImportResult result;
     for (size_t r = 1; r < sheet.rows.size(); ++r) {
         const auto& row = sheet.rows[r];
-        auto cellAt = [&](int column) -> const Cell& { return size_t(column) < row.size() ? row[size_t(column)] : empty; };
+        auto cellAt = [&](int column) -> const Cell& {
+            return size_t(column) < row.size() ? row[size_t(column)] : empty;
+        };
         const Cell& nameCell = cellAt(columns[0]);
         const Cell& roleCell = cellAt(columns[1]);
         const Cell& rateCell = cellAt(columns[2]);
@@ -150,7 +149,8 @@ QString duplicateKey(const QString& name, const QString& phone) {
     return name.trimmed().toLower() + QLatin1Char('|') + digits;
 }
 
-int countLikelyDuplicates(const std::vector<db::WorkerRecord>& current, const std::vector<workers::WorkerFormInput>& rows) {
+int countLikelyDuplicates(const std::vector<db::WorkerRecord>& current,
+                          const std::vector<workers::WorkerFormInput>& rows) {
     QSet<QString> seen;
     for (const auto& w : current)
         seen.insert(duplicateKey(w.fullName, w.phone.value_or(QString())));
@@ -168,7 +168,8 @@ QFuture<int> addImportedWorkers(db::Database& db, qint64 siteId, ImportResult re
     if (!result.canSave()) {
         QPromise<int> promise;
         promise.start();
-        promise.setException(std::make_exception_ptr(base::FormatError(QStringLiteral("Hãy sửa các dòng lỗi trước khi lưu."))));
+        promise.setException(
+            std::make_exception_ptr(base::FormatError(QStringLiteral("Hãy sửa các dòng lỗi trước khi lưu."))));
         promise.finish();
         return promise.future();
     }

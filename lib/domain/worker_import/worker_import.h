@@ -2,9 +2,9 @@
 // Importing workers from an .xlsx workbook: reading and checking its rows
 // (pure, run on a worker thread), the likely-duplicate count, and adding the
 // valid rows to a site in one transaction.
-#include "domain/workers/worker_rules.h"
 #include "db/database.h"
 #include "db/records.h"
+#include "domain/workers/worker_rules.h"
 
 #include <QByteArray>
 #include <QFuture>
@@ -43,7 +43,8 @@ ImportResult readWorkbook(const QByteArray& bytes);
 QString duplicateKey(const QString& name, const QString& phone);
 
 // Rows whose key is already among the site's workers or an earlier row.
-int countLikelyDuplicates(const std::vector<db::WorkerRecord>& current, const std::vector<workers::WorkerFormInput>& rows);
+int countLikelyDuplicates(const std::vector<db::WorkerRecord>& current,
+                          const std::vector<workers::WorkerFormInput>& rows);
 
 // Inserts every valid row into the site, each through the worker row rule,
 // all in one transaction; answers how many were added. Fails with "Hãy sửa

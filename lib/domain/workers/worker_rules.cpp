@@ -58,8 +58,8 @@ QFuture<qint64> saveWorker(db::Database& db, qint64 siteId, WorkerFormInput inpu
 
 QFuture<void> deleteWorker(db::Database& db, qint64 workerId, qint64 siteId) {
     return db.run([workerId, siteId](db::Connection& c) {
-        db::requireExactlyOneRow(
-            db::deleteRows(c, QStringLiteral("workers"), QStringLiteral("id = ? AND project_id = ?"), {workerId, siteId}));
+        db::requireExactlyOneRow(db::deleteRows(c, QStringLiteral("workers"),
+                                                QStringLiteral("id = ? AND project_id = ?"), {workerId, siteId}));
     });
 }
 

@@ -1,8 +1,8 @@
 #include "features/attendance_day/day_screen_model.h"
 
 #include "base/formatting.h"
-#include "ui/log.h"
 #include "domain/payroll/wage.h"
+#include "ui/log.h"
 
 #include <qcoro/qcorofuture.h>
 
@@ -401,10 +401,10 @@ QVariant DayScreenModel::data(const QModelIndex& index, int role) const {
 
 QHash<int, QByteArray> DayScreenModel::roleNames() const {
     return {
-        {WorkerIdRole, "workerId"},   {FullNameRole, "fullName"},   {DetailRole, "detail"},
-        {MorningRole, "morning"},     {AfternoonRole, "afternoon"}, {EveningRole, "evening"},
-        {NoteRole, "note"},           {AnyShiftRole, "anyShift"},   {UnitsTextRole, "unitsText"},
-        {PayTextRole, "payText"},     {EditableRole, "editable"},
+        {WorkerIdRole, "workerId"}, {FullNameRole, "fullName"},   {DetailRole, "detail"},
+        {MorningRole, "morning"},   {AfternoonRole, "afternoon"}, {EveningRole, "evening"},
+        {NoteRole, "note"},         {AnyShiftRole, "anyShift"},   {UnitsTextRole, "unitsText"},
+        {PayTextRole, "payText"},   {EditableRole, "editable"},
     };
 }
 

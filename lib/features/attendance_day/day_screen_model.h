@@ -7,9 +7,9 @@
 // worker, so the UI thread never waits on the file. A dirty buffer is never
 // replaced by a rebuild: rows that change underneath (a sync, another
 // screen) do not overwrite unsaved marks.
+#include "features/attendance_day/day_edit_buffer.h"
 #include "ui/app_context.h"
 #include "ui/screen_action.h"
-#include "features/attendance_day/day_edit_buffer.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>

@@ -1,12 +1,12 @@
 #include "features/backup_sheet/backup_sheet_model.h"
 
-#include "base/formatting.h"
-#include "ui/log.h"
-#include "ui/file_routines.h"
-#include "platform/work_folder.h"
-#include "db/backup.h"
 #include "base/errors.h"
+#include "base/formatting.h"
 #include "base/run_computation.h"
+#include "db/backup.h"
+#include "platform/work_folder.h"
+#include "ui/file_routines.h"
+#include "ui/log.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,10 +96,11 @@ QCoro::Task<> BackupSheetModel::runAction(Action action) {
     co_await running;
 }
 
-QCoro::Task<bool> BackupSheetModel::confirm(ui::ScreenAction& action, QString title, QString text,
-                                            QString confirmLabel, bool destructive) {
-    return action.confirm(
-        [this, title, text, confirmLabel, destructive] { emit confirmationRequested(title, text, confirmLabel, destructive); });
+QCoro::Task<bool> BackupSheetModel::confirm(ui::ScreenAction& action, QString title, QString text, QString confirmLabel,
+                                            bool destructive) {
+    return action.confirm([this, title, text, confirmLabel, destructive] {
+        emit confirmationRequested(title, text, confirmLabel, destructive);
+    });
 }
 
 void BackupSheetModel::saveCopy() {
@@ -168,13 +169,14 @@ QCoro::Task<> BackupSheetModel::restore(ui::ScreenAction& act, QString folder, s
 
     auto validating = act.wait(db::validateCopy(db, working));
     const db::CopyCounts counts = co_await validating;
-    const QString text = QStringLiteral("Bản sao có %1 công trình, %2 nhân công, %3 bản ghi chấm công và %4 khoản tiền.\n\n"
-                                        "Toàn bộ dữ liệu hiện tại sẽ được thay thế. Dorvanex giữ một bản trước khi khôi "
-                                        "phục trên máy này.")
-                             .arg(counts.sites)
-                             .arg(counts.workers)
-                             .arg(counts.attendanceRows)
-                             .arg(counts.moneyItems);
+    const QString text =
+        QStringLiteral("Bản sao có %1 công trình, %2 nhân công, %3 bản ghi chấm công và %4 khoản tiền.\n\n"
+                       "Toàn bộ dữ liệu hiện tại sẽ được thay thế. Dorvanex giữ một bản trước khi khôi "
+                       "phục trên máy này.")
+            .arg(counts.sites)
+            .arg(counts.workers)
+            .arg(counts.attendanceRows)
+            .arg(counts.moneyItems);
     auto asking = confirm(act, QStringLiteral("Thay dữ liệu hiện tại?"), text, QStringLiteral("Khôi phục"), true);
     const bool confirmed = co_await asking;
     if (!confirmed)
@@ -204,10 +206,11 @@ QCoro::Task<> BackupSheetModel::restore(ui::ScreenAction& act, QString folder, s
 
 void BackupSheetModel::compact() {
     runAction([this](ui::ScreenAction& act, QString) -> QCoro::Task<> {
-        auto asking = confirm(act, QStringLiteral("Thu gọn cơ sở dữ liệu?"),
-                              QStringLiteral("Thu hồi dung lượng trống sau khi xóa dữ liệu lớn. Thao tác cần dung lượng "
-                                             "tạm và có thể mất vài phút. Hãy giữ ứng dụng mở."),
-                              QStringLiteral("Thu gọn"), false);
+        auto asking =
+            confirm(act, QStringLiteral("Thu gọn cơ sở dữ liệu?"),
+                    QStringLiteral("Thu hồi dung lượng trống sau khi xóa dữ liệu lớn. Thao tác cần dung lượng "
+                                   "tạm và có thể mất vài phút. Hãy giữ ứng dụng mở."),
+                    QStringLiteral("Thu gọn"), false);
         const bool confirmed = co_await asking;
         if (!confirmed)
             co_return;

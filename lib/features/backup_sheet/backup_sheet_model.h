@@ -53,7 +53,8 @@ signals:
     // The sheet closes with this text, which the shell then shows.
     void finished(const QString& text);
     // The sheet asks and answers through answerConfirmation.
-    void confirmationRequested(const QString& title, const QString& text, const QString& confirmLabel, bool destructive);
+    void confirmationRequested(const QString& title, const QString& text, const QString& confirmLabel,
+                               bool destructive);
 
 private:
     using Action = std::function<QCoro::Task<>(ui::ScreenAction& action, QString workFolder)>;

@@ -1,10 +1,10 @@
 #include "features/home/home_dashboard.h"
 
 #include "base/formatting.h"
-#include "ui/log.h"
 #include "domain/attendance/attendance.h"
-#include "ui/payroll_providers.h"
 #include "domain/payroll/wage.h"
+#include "ui/log.h"
+#include "ui/payroll_providers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,9 +83,7 @@ int presencePercent(qint64 present, qint64 active) {
     return int(std::round(double(present) / double(active) * 100.0));
 }
 
-double presenceFraction(qint64 present, qint64 active) {
-    return active <= 0 ? 0.0 : double(present) / double(active);
-}
+double presenceFraction(qint64 present, qint64 active) { return active <= 0 ? 0.0 : double(present) / double(active); }
 
 CompanyFigures companyFigures(const std::vector<db::SiteRecord>& sites, const payroll::SiteMonthSummaries& summaries) {
     CompanyFigures out;

@@ -4,8 +4,8 @@
 // the whole company (active workers, sites marked today, the estimated wage
 // fund of the month). The rules are plain functions; HomeDashboardModel
 // binds them to the live sites list and site month summaries. UI thread only.
-#include "ui/app_context.h"
 #include "domain/payroll/site_month_summary.h"
+#include "ui/app_context.h"
 
 #include <QAbstractListModel>
 #include <QQmlEngine>
@@ -77,8 +77,19 @@ class HomeDashboardModel : public QAbstractListModel {
     Q_PROPERTY(int month READ month NOTIFY changed)
 public:
     enum Role {
-        IdRole = Qt::UserRole + 1, SiteRole, NameRole, LocationRole, StatusRole, StatusLabelRole, BadgeBackgroundRole,
-        BadgeTextRole, CurrentRole, ActiveRole, PresentRole, PercentRole, FractionRole
+        IdRole = Qt::UserRole + 1,
+        SiteRole,
+        NameRole,
+        LocationRole,
+        StatusRole,
+        StatusLabelRole,
+        BadgeBackgroundRole,
+        BadgeTextRole,
+        CurrentRole,
+        ActiveRole,
+        PresentRole,
+        PercentRole,
+        FractionRole
     };
 
     // Reads the context that start-up made (AppContext::instance()).

@@ -1,10 +1,10 @@
 #include "features/import_panel/import_panel_model.h"
 
+#include "base/errors.h"
 #include "base/formatting.h"
+#include "base/run_computation.h"
 #include "domain/worker_import/import_template.h"
 #include "ui/file_routines.h"
-#include "base/run_computation.h"
-#include "base/errors.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,10 +132,12 @@ QCoro::Task<> ImportPanelModel::addValidRows(ui::ScreenAction& act) {
     const auto* current = workers_ ? workers_->value() : nullptr;
     const int duplicates = worker_import::countLikelyDuplicates(current ? *current : none, result_->validRows);
     if (duplicates > 0) {
-        const QString title = QStringLiteral("Có ") + QString::number(duplicates) + QStringLiteral(" dòng có thể trùng");
+        const QString title =
+            QStringLiteral("Có ") + QString::number(duplicates) + QStringLiteral(" dòng có thể trùng");
         const QString text = QStringLiteral("Họ tên và số điện thoại đã xuất hiện trong tệp hoặc tại ") + siteName_ +
                              QStringLiteral(". Tiếp tục sẽ tạo thêm nhân công riêng.");
-        auto asking = act.confirm([this, title, text] { emit confirmationRequested(title, text, QStringLiteral("Vẫn thêm")); });
+        auto asking =
+            act.confirm([this, title, text] { emit confirmationRequested(title, text, QStringLiteral("Vẫn thêm")); });
         const bool confirmed = co_await asking;
         if (!confirmed)
             co_return;

@@ -56,7 +56,9 @@ public:
     QStringList problems() const { return result_ ? result_->problems : QStringList(); }
     bool canSave() const { return result_ && result_->canSave(); }
     int page() const { return page_; }
-    int pageCount() const { return (validCount() + worker_import::kPreviewPageRows - 1) / worker_import::kPreviewPageRows; }
+    int pageCount() const {
+        return (validCount() + worker_import::kPreviewPageRows - 1) / worker_import::kPreviewPageRows;
+    }
     QVariantList previewRows() const;
 
     Q_INVOKABLE void chooseFile();

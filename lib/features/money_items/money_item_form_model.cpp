@@ -2,8 +2,8 @@
 
 #include "base/amount_parser.h"
 #include "base/formatting.h"
-#include "ui/app_context.h"
 #include "domain/money/money_rules.h"
+#include "ui/app_context.h"
 
 #include <cmath>
 
@@ -57,7 +57,8 @@ void MoneyItemFormModel::save(const QString& type, const QVariant& workerId, con
     if (save_.busy())
         return;
     const bool chosen = workerId.isValid() && !workerId.isNull();
-    const auto errors = money::checkMoneyForm(chosen ? std::optional<qint64>(workerId.toLongLong()) : std::nullopt, amountText);
+    const auto errors =
+        money::checkMoneyForm(chosen ? std::optional<qint64>(workerId.toLongLong()) : std::nullopt, amountText);
     workerError_ = errors.worker;
     amountError_ = errors.amount;
     emit stateChanged();

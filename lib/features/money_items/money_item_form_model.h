@@ -52,7 +52,8 @@ public:
 
     // Checks the fields; when they pass, saves once at a time and emits
     // saved, or shows the failure's text in the form with everything kept.
-    Q_INVOKABLE void save(const QString& type, const QVariant& workerId, const QString& amountText, const QString& note);
+    Q_INVOKABLE void save(const QString& type, const QVariant& workerId, const QString& amountText,
+                          const QString& note);
 
 signals:
     void inputsChanged();

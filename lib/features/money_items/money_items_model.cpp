@@ -10,8 +10,7 @@ namespace {
 template <class T>
 const std::vector<T>& deliveredOrEmpty(const std::shared_ptr<db::Watched<std::vector<T>>>& watched) {
     static const std::vector<T> none;
-    return watched && watched->status() == db::LoadStatus::Ready && watched->value() ? *watched->value()
-                                                                                              : none;
+    return watched && watched->status() == db::LoadStatus::Ready && watched->value() ? *watched->value() : none;
 }
 } // namespace
 
@@ -140,9 +139,15 @@ QVariant MoneyItemsModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> MoneyItemsModel::roleNames() const {
-    return {{IdRole, "itemId"},        {WorkerNameRole, "workerName"}, {DateTextRole, "dateText"},
-            {TypeLabelRole, "typeLabel"}, {IsAdvanceRole, "isAdvance"},   {AmountRole, "amount"},
-            {AmountTextRole, "amountText"}, {NoteRole, "note"},          {ItemRole, "item"}};
+    return {{IdRole, "itemId"},
+            {WorkerNameRole, "workerName"},
+            {DateTextRole, "dateText"},
+            {TypeLabelRole, "typeLabel"},
+            {IsAdvanceRole, "isAdvance"},
+            {AmountRole, "amount"},
+            {AmountTextRole, "amountText"},
+            {NoteRole, "note"},
+            {ItemRole, "item"}};
 }
 
 } // namespace dx::money_items

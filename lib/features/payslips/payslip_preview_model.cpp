@@ -1,10 +1,10 @@
 #include "features/payslips/payslip_preview_model.h"
 
-#include "base/formatting.h"
-#include "ui/log.h"
-#include "ui/file_routines.h"
-#include "platform/work_folder.h"
 #include "base/errors.h"
+#include "base/formatting.h"
+#include "platform/work_folder.h"
+#include "ui/file_routines.h"
+#include "ui/log.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,8 +19,7 @@ namespace dx::payslips {
 
 using namespace payroll;
 
-PayslipPreviewModel::PayslipPreviewModel(QObject* parent)
-    : QObject(parent), context_(ui::AppContext::instance()) {}
+PayslipPreviewModel::PayslipPreviewModel(QObject* parent) : QObject(parent), context_(ui::AppContext::instance()) {}
 
 void PayslipPreviewModel::setFile(PayslipFile* file) {
     if (file == file_)

@@ -6,8 +6,8 @@
 // (busy); page changes are allowed meanwhile. A picture whose page has since
 // changed is dropped. Once the preview has gone, an action still finishes
 // but touches nothing of it.
-#include "ui/app_context.h"
 #include "features/payslips/payslip_file.h"
+#include "ui/app_context.h"
 
 #include <QImage>
 #include <QObject>

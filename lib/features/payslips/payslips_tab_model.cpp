@@ -11,8 +11,7 @@ namespace dx::payslips {
 
 using namespace payroll;
 
-PayslipsTabModel::PayslipsTabModel(QObject* parent)
-    : QAbstractListModel(parent), context_(ui::AppContext::instance()) {
+PayslipsTabModel::PayslipsTabModel(QObject* parent) : QAbstractListModel(parent), context_(ui::AppContext::instance()) {
     auto* sites = context_->sitesState();
     connect(sites, &ui::SitesState::currentChanged, this, &PayslipsTabModel::rekey);
     // The current site's record may change (its weights) while its id stays.
@@ -148,8 +147,11 @@ QVariantMap PayslipsTabModel::totals() const {
     } catch (const std::exception& e) {
         // A sum out of range is shown in each tile rather than wrapped.
         const QString text = base::errorText(e, ui::lcUi());
-        return {{QStringLiteral("pay"), text}, {QStringLiteral("units"), base::numberText(0)},
-                {QStringLiteral("advances"), text}, {QStringLiteral("netPay"), text}, {QStringLiteral("line"), text}};
+        return {{QStringLiteral("pay"), text},
+                {QStringLiteral("units"), base::numberText(0)},
+                {QStringLiteral("advances"), text},
+                {QStringLiteral("netPay"), text},
+                {QStringLiteral("line"), text}};
     }
 }
 
@@ -255,9 +257,7 @@ QVariant PayslipsTabModel::data(const QModelIndex& index, int role) const {
     case PayTextRole: return base::moneyText(w.pay);
     case BonusesTextRole: return base::moneyText(w.bonuses);
     case AdvancesTextRole: return base::moneyText(w.advances);
-    case NetPayTextRole:
-        try {
-            return base::moneyText(payroll::netPay(w));
+    case NetPayTextRole: try { return base::moneyText(payroll::netPay(w));
         } catch (const std::exception& e) {
             return base::errorText(e, ui::lcUi());
         }
@@ -267,8 +267,8 @@ QVariant PayslipsTabModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> PayslipsTabModel::roleNames() const {
-    return {{WorkerIdRole, "workerId"},       {FullNameRole, "fullName"},     {SubtitleRole, "subtitle"},
-            {UnitsTextRole, "unitsText"},     {PayTextRole, "payText"},       {BonusesTextRole, "bonusesText"},
+    return {{WorkerIdRole, "workerId"},         {FullNameRole, "fullName"},     {SubtitleRole, "subtitle"},
+            {UnitsTextRole, "unitsText"},       {PayTextRole, "payText"},       {BonusesTextRole, "bonusesText"},
             {AdvancesTextRole, "advancesText"}, {NetPayTextRole, "netPayText"}, {SelectedRole, "selected"}};
 }
 

@@ -6,10 +6,10 @@
 // Lives on the UI thread while the tab is shown. One export at a time
 // (busy, from the start of the build until the preview is closed); once the
 // tab has gone, an export still finishes but touches nothing of it.
-#include "ui/app_context.h"
 #include "base/pending_answer.h"
-#include "ui/payroll_providers.h"
 #include "features/payslips/payslip_file.h"
+#include "ui/app_context.h"
+#include "ui/payroll_providers.h"
 
 #include <QAbstractListModel>
 #include <QDate>

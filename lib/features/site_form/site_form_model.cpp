@@ -1,9 +1,9 @@
 #include "features/site_form/site_form_model.h"
 
 #include "base/formatting.h"
-#include "ui/log.h"
 #include "domain/sites/site_rules.h"
 #include "ui/app_context.h"
+#include "ui/log.h"
 
 #include <qcoro/qcorofuture.h>
 
@@ -39,7 +39,8 @@ QStringList SiteFormModel::initialWeights() const {
     return out;
 }
 
-void SiteFormModel::save(const QString& name, const QString& address, const QString& status, const QStringList& weights) {
+void SiteFormModel::save(const QString& name, const QString& address, const QString& status,
+                         const QStringList& weights) {
     if (save_.busy())
         return;
     nameError_ = name.trimmed().isEmpty() ? QStringLiteral("Nhập tên công trình") : QString();
@@ -58,7 +59,8 @@ void SiteFormModel::save(const QString& name, const QString& address, const QStr
         editing() ? std::optional<qint64>(site_.value(QStringLiteral("id")).toLongLong()) : std::nullopt;
     save_.run(
         this, [this] { emit stateChanged(); },
-        sites::saveSite(ui::AppContext::instance()->database(), sites::SiteFormInput{name, address, status, numbers}, id),
+        sites::saveSite(ui::AppContext::instance()->database(), sites::SiteFormInput{name, address, status, numbers},
+                        id),
         [this, created = !id.has_value()](qint64 savedId) { emit saved(savedId, created); });
 }
 

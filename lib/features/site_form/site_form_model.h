@@ -45,7 +45,8 @@ public:
 
     // Checks the fields; when they pass, saves (once at a time) and emits
     // saved, or shows the failure's text in the form with everything kept.
-    Q_INVOKABLE void save(const QString& name, const QString& address, const QString& status, const QStringList& weights);
+    Q_INVOKABLE void save(const QString& name, const QString& address, const QString& status,
+                          const QStringList& weights);
 
 signals:
     void siteChanged();

@@ -15,7 +15,8 @@ namespace {
 QVariantList networksForQml(const QList<sync::NetworkChoice>& networks) {
     QVariantList list;
     for (const auto& entry : networks)
-        list.append(QVariantMap{{QStringLiteral("address"), entry.address}, {QStringLiteral("adapter"), entry.adapter}});
+        list.append(
+            QVariantMap{{QStringLiteral("address"), entry.address}, {QStringLiteral("adapter"), entry.adapter}});
     return list;
 }
 
@@ -23,7 +24,8 @@ QList<sync::NetworkChoice> networksFromQml(const QVariantList& list) {
     QList<sync::NetworkChoice> networks;
     for (const auto& value : list) {
         const QVariantMap entry = value.toMap();
-        networks.append({entry.value(QStringLiteral("adapter")).toString(), entry.value(QStringLiteral("address")).toString()});
+        networks.append(
+            {entry.value(QStringLiteral("adapter")).toString(), entry.value(QStringLiteral("address")).toString()});
     }
     return networks;
 }

@@ -2,8 +2,8 @@
 
 #include "base/amount_parser.h"
 #include "base/formatting.h"
-#include "ui/app_context.h"
 #include "domain/workers/worker_rules.h"
+#include "ui/app_context.h"
 
 #include <cmath>
 
@@ -38,7 +38,8 @@ void WorkerFormModel::save(const QString& name, const QString& role, const QStri
     // A new worker is always saved active.
     const workers::WorkerFormInput input{name, role, phone, double(*amount), editing() ? active : true};
     save_.run(
-        this, [this] { emit stateChanged(); }, workers::saveWorker(ui::AppContext::instance()->database(), siteId_, input, id),
+        this, [this] { emit stateChanged(); },
+        workers::saveWorker(ui::AppContext::instance()->database(), siteId_, input, id),
         [this, created = !id.has_value()](qint64) { emit saved(created); });
 }
 

@@ -18,12 +18,12 @@ WorkersListModel::WorkersListModel(QObject* parent) : QAbstractListModel(parent)
 
 const std::vector<db::WorkerRecord>& WorkersListModel::all() const {
     static const std::vector<db::WorkerRecord> none;
-    return workers_ && workers_->status() == db::LoadStatus::Ready && workers_->value() ? *workers_->value()
-                                                                                               : none;
+    return workers_ && workers_->status() == db::LoadStatus::Ready && workers_->value() ? *workers_->value() : none;
 }
 
 void WorkersListModel::setSiteId(const QVariant& id) {
-    const std::optional<qint64> next = id.isNull() || !id.isValid() ? std::nullopt : std::optional<qint64>(id.toLongLong());
+    const std::optional<qint64> next =
+        id.isNull() || !id.isValid() ? std::nullopt : std::optional<qint64>(id.toLongLong());
     if (next == siteId_)
         return;
     siteId_ = next;
@@ -49,9 +49,7 @@ void WorkersListModel::setQuery(const QString& query) {
     refilter();
 }
 
-db::LoadStatus WorkersListModel::status() const {
-    return workers_ ? workers_->status() : db::LoadStatus::Loading;
-}
+db::LoadStatus WorkersListModel::status() const { return workers_ ? workers_->status() : db::LoadStatus::Loading; }
 
 int WorkersListModel::activeCount() const {
     const auto& list = all();
@@ -96,7 +94,7 @@ QVariant WorkersListModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> WorkersListModel::roleNames() const {
-    return {{IdRole, "workerId"},       {FullNameRole, "fullName"}, {RoleRole, "role"},   {PhoneRole, "phone"},
+    return {{IdRole, "workerId"},         {FullNameRole, "fullName"}, {RoleRole, "role"},    {PhoneRole, "phone"},
             {DailyRateRole, "dailyRate"}, {IsActiveRole, "isActive"}, {WorkerRole, "worker"}};
 }
 

@@ -6,8 +6,8 @@
 //
 // With DX_FUZZ_SEEDS=<folder> set, the start-up also writes seeds there: a
 // good portable copy and copies that each fail one of the checks.
-#include "db/backup.h"
 #include "base/errors.h"
+#include "db/backup.h"
 #include "db/sqlite.h"
 #include "fixtures.h"
 

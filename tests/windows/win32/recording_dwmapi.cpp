@@ -7,10 +7,10 @@
 
 #include <string>
 
-extern "C" __declspec(dllexport) HRESULT WINAPI DwmSetWindowAttribute(HWND window, DWORD attribute,
-                                                                      LPCVOID value, DWORD size) {
-    std::string line = "dwm_set_window_attribute attribute=" + std::to_string(attribute) +
-                       " size=" + std::to_string(size);
+extern "C" __declspec(dllexport) HRESULT WINAPI
+    DwmSetWindowAttribute(HWND window, DWORD attribute, LPCVOID value, DWORD size) {
+    std::string line =
+        "dwm_set_window_attribute attribute=" + std::to_string(attribute) + " size=" + std::to_string(size);
     if (value && size == sizeof(BOOL))
         line += " value=" + std::to_string(*static_cast<const BOOL*>(value));
     line += " top_level=" + std::to_string(window && GetAncestor(window, GA_ROOT) == window ? 1 : 0);

@@ -43,7 +43,7 @@ struct DxViewController {
     DxEngine engine;
     DxView view;
     bool hasView = true;
-    HWND parking = nullptr;  // hidden owner of the view until the host adopts it
+    HWND parking = nullptr; // hidden owner of the view until the host adopts it
 };
 
 namespace {
@@ -157,7 +157,8 @@ void probe(HWND view) {
 
     MINMAXINFO limits{};
     SendMessageW(root, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
-    logLine("min_track_size " + std::to_string(limits.ptMinTrackSize.x) + "," + std::to_string(limits.ptMinTrackSize.y));
+    logLine("min_track_size " + std::to_string(limits.ptMinTrackSize.x) + "," +
+            std::to_string(limits.ptMinTrackSize.y));
 
     logLine("ping_answer " + std::to_string(SendMessageW(root, pingMessage(), 0, 0)));
     SendMessageW(root, WM_FONTCHANGE, 0, 0);
@@ -187,17 +188,15 @@ LRESULT CALLBACK viewProcedure(HWND window, UINT message, WPARAM wparam, LPARAM 
             KillTimer(window, kFrameTimer);
             DxEngine& engine = controller->engine;
             ++engine.frames;
-            logLine("frame " + std::to_string(engine.frames) + " top_level_visible=" +
-                    std::to_string(visibleFlag(window)));
+            logLine("frame " + std::to_string(engine.frames) +
+                    " top_level_visible=" + std::to_string(visibleFlag(window)));
             if (engine.nextFrame.run())
                 logLine("after_next_frame_callback top_level_visible=" + std::to_string(visibleFlag(window)));
             if (engine.frames == 1 && environment(L"DORVANEX_TEST_ENGINE_PROBE") == "1")
                 PostMessageW(window, kProbeMessage, 0, 0);
         }
         return 0;
-    case kProbeMessage:
-        probe(window);
-        return 0;
+    case kProbeMessage: probe(window); return 0;
     case WM_PAINT: {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(window, &paint);
@@ -211,11 +210,10 @@ LRESULT CALLBACK viewProcedure(HWND window, UINT message, WPARAM wparam, LPARAM 
         std::wstring text = L"Dorvanex test engine\n";
         if (controller) {
             for (const std::string& argument : controller->engine.arguments) {
-                const int units = MultiByteToWideChar(CP_UTF8, 0, argument.data(), static_cast<int>(argument.size()),
-                                                      nullptr, 0);
+                const int units =
+                    MultiByteToWideChar(CP_UTF8, 0, argument.data(), static_cast<int>(argument.size()), nullptr, 0);
                 std::wstring wide(static_cast<size_t>(units), L'\0');
-                MultiByteToWideChar(CP_UTF8, 0, argument.data(), static_cast<int>(argument.size()), wide.data(),
-                                    units);
+                MultiByteToWideChar(CP_UTF8, 0, argument.data(), static_cast<int>(argument.size()), wide.data(), units);
                 text += L"[" + wide + L"]\n";
             }
         }
@@ -269,8 +267,7 @@ DxViewController* dx_view_controller_create(int width, int height, const DxEngin
         return nullptr;
     const std::string fail = environment(L"DORVANEX_TEST_ENGINE_FAIL");
     logLine("view_controller_create width=" + std::to_string(width) + " height=" + std::to_string(height) +
-            " fail=" + (fail.empty() ? "none" : fail) +
-            " console=" + std::to_string(GetConsoleWindow() ? 1 : 0));
+            " fail=" + (fail.empty() ? "none" : fail) + " console=" + std::to_string(GetConsoleWindow() ? 1 : 0));
     if (fail == "controller")
         return nullptr;
 
@@ -290,10 +287,10 @@ DxViewController* dx_view_controller_create(int width, int height, const DxEngin
     }
     registerClasses();
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    controller->parking = CreateWindowExW(0, kParkingClass, L"", WS_OVERLAPPED, 0, 0, width, height, nullptr,
-                                          nullptr, instance, nullptr);
-    controller->view.window = CreateWindowExW(0, kViewClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
-                                              width, height, controller->parking, nullptr, instance, nullptr);
+    controller->parking =
+        CreateWindowExW(0, kParkingClass, L"", WS_OVERLAPPED, 0, 0, width, height, nullptr, nullptr, instance, nullptr);
+    controller->view.window = CreateWindowExW(0, kViewClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, width,
+                                              height, controller->parking, nullptr, instance, nullptr);
     SetWindowLongPtrW(controller->view.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(controller));
     return controller;
 }

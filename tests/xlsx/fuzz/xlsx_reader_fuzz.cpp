@@ -90,7 +90,8 @@ QByteArray packParts(QByteArrayView text) {
         "<workbook xmlns:r=\"r\"><sheets><sheet name=\"A\" r:id=\"rId1\"/></sheets></workbook>",
         ("<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
          "<Relationship Id=\"rId2\" Type=\"x/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"),
-        "<Relationships><Relationship Id=\"rId1\" Type=\"x/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>",
+        "<Relationships><Relationship Id=\"rId1\" Type=\"x/officeDocument\" "
+        "Target=\"xl/workbook.xml\"/></Relationships>",
     };
     std::vector<std::pair<QByteArray, QByteArray>> parts;
     size_t index = 0;
