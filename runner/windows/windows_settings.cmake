@@ -11,15 +11,7 @@ set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 # Windows 10 API level (GetDpiForMonitor, DPI awareness contexts); Unicode throughout.
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00 WINVER=0x0A00
   NTDDI_VERSION=0x0A000006)
-add_compile_options(-Wall -Wextra -Wno-unused-parameter)
-# As in the main build: the main build passes its own setting.
-option(DORVANEX_WERROR "Treat compiler warnings as errors" OFF)
-if(DORVANEX_WERROR)
-  add_compile_options(-Werror)
-  # GCC 12's false overlap report in libstdc++ (see the main CMakeLists.txt).
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    add_compile_options(-Wno-error=restrict)
-  endif()
-endif()
+# As in the main build: the main build passes its own DORVANEX_WERROR.
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/warnings.cmake)
 # The program needs no MinGW runtime DLL of its own.
 add_link_options(-static-libgcc -static-libstdc++ -static)

@@ -3,6 +3,7 @@
 #include "base/formatting.h"
 #include "domain/payroll/wage.h"
 #include "ui/log.h"
+#include "ui/qml_values.h"
 
 #include <qcoro/qcorofuture.h>
 
@@ -56,9 +57,7 @@ DayScreenModel::DayScreenModel(QObject* parent) : QAbstractListModel(parent), co
 DayScreenModel::~DayScreenModel() { hold(false); }
 
 void DayScreenModel::setSiteId(const QVariant& id) {
-    std::optional<qint64> next;
-    if (id.isValid() && !id.isNull())
-        next = id.toLongLong();
+    const std::optional<qint64> next = ui::idFromQml(id);
     if (next == siteId_)
         return;
     siteId_ = next;

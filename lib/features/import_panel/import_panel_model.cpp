@@ -5,6 +5,7 @@
 #include "base/run_computation.h"
 #include "domain/worker_import/import_template.h"
 #include "ui/file_routines.h"
+#include "ui/qml_values.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,9 +28,7 @@ ImportPanelModel::~ImportPanelModel() {
 }
 
 void ImportPanelModel::setSiteId(const QVariant& id) {
-    std::optional<qint64> next;
-    if (id.isValid() && !id.isNull())
-        next = id.toLongLong();
+    const std::optional<qint64> next = ui::idFromQml(id);
     if (next == siteId_)
         return;
     siteId_ = next;
