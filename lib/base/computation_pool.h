@@ -9,7 +9,8 @@
 namespace dx::base {
 
 // One pool for the process, made on first use, as many threads as cores. It
-// waits for its running work when the program ends.
+// waits for its running work and ends its threads when the application
+// object goes, and starts threads again if used after that.
 QThreadPool& computationPool();
 
 } // namespace dx::base
