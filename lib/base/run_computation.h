@@ -60,4 +60,11 @@ auto runComputation(F computation, qint64 size) -> QFuture<std::invoke_result_t<
     });
 }
 
+// Runs computation() on the computation pool whatever its size: for work that
+// blocks (files, key generation) or is always large (a PDF).
+template <class F>
+auto runInBackground(F computation) -> QFuture<std::invoke_result_t<F&>> {
+    return runComputation(std::move(computation), kInPlaceComputationLimit + 1);
+}
+
 } // namespace dx::base

@@ -141,8 +141,7 @@ LanIdentityParts buildLanIdentity(qint64 nowUnixSeconds) {
 }
 
 QFuture<LanIdentity> generateLanIdentity() {
-    return base::runComputation([] { return buildLanIdentity(QDateTime::currentSecsSinceEpoch()).identity; },
-                                base::kInPlaceComputationLimit + 1);
+    return base::runInBackground([] { return buildLanIdentity(QDateTime::currentSecsSinceEpoch()).identity; });
 }
 
 } // namespace dx::sync

@@ -13,7 +13,6 @@ namespace dx::sync {
 
 namespace {
 // The weight that sends work to the background runner.
-constexpr qint64 kBackground = base::kInPlaceComputationLimit + 1;
 constexpr qint64 kSocketReadBuffer = 256 * 1024;
 } // namespace
 
@@ -76,8 +75,8 @@ void SyncConnection::send(const Json& message) {
 QCoro::Task<void> SyncConnection::sendBody(Json message) {
     QPointer<SyncConnection> self(this);
     const bool ready = ready_;
-    auto encoding = base::runComputation(
-        [message = std::move(message), ready] { return encodeMessage(message, ready, frameCap(ready)); }, kBackground);
+    auto encoding = base::runInBackground(
+        [message = std::move(message), ready] { return encodeMessage(message, ready, frameCap(ready)); });
     const QByteArray payload = co_await encoding;
     if (!self)
         throw SocketError(kConnectionLostText);
@@ -174,9 +173,8 @@ void SyncConnection::pump() {
             return;
         }
         decoding_ = true;
-        auto decoding = base::runComputation(
-            [payload = std::move(payload), ready] { return decodePayload(payload, ready, frameCap(ready)); },
-            kBackground);
+        auto decoding = base::runInBackground(
+            [payload = std::move(payload), ready] { return decodePayload(payload, ready, frameCap(ready)); });
         decoding.then(this, [this](QFuture<Json> done) {
             decoding_ = false;
             try {

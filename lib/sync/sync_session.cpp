@@ -12,8 +12,6 @@ namespace dx::sync {
 
 namespace {
 
-constexpr qint64 kBackground = base::kInPlaceComputationLimit + 1;
-
 SyncConnection& alive(const QPointer<SyncConnection>& connection) {
     if (!connection || connection->closed())
         throw SocketError(kConnectionLostText);
@@ -129,11 +127,10 @@ QCoro::Task<Json> receive(SyncConnection& connection, int timeoutSeconds) {
         stored(index);
     }
 
-    auto rebuilding = base::runComputation(
+    auto rebuilding = base::runInBackground(
         [skeleton = std::move(*skeleton), texts = std::move(texts), kind, revision, transfer]() mutable {
             return rebuild(std::move(skeleton), texts, kind, revision, transfer);
-        },
-        kBackground);
+        });
     Json rebuilt = co_await rebuilding;
     co_return Json{{"op", kind}, {"body", std::move(rebuilt)}};
 }
@@ -141,7 +138,7 @@ QCoro::Task<Json> receive(SyncConnection& connection, int timeoutSeconds) {
 namespace {
 
 QCoro::Task<void> sendPages(QPointer<SyncConnection> self, std::string kind, Json body, SessionLimits limits) {
-    auto splitting = base::runComputation([body = std::move(body)] { return splitBody(body); }, kBackground);
+    auto splitting = base::runInBackground([body = std::move(body)] { return splitBody(body); });
     std::vector<Json> pages = co_await splitting;
     if (pages.size() == 1) {
         auto sending = alive(self).sendBody(Json{{"op", kind}, {"body", std::move(pages.front())}});
@@ -152,14 +149,12 @@ QCoro::Task<void> sendPages(QPointer<SyncConnection> self, std::string kind, Jso
     }
     const qint64 revision = integerMember(pages.front(), "revision");
     const qint64 n = qint64(pages.size());
-    auto naming = base::runComputation(
-        [&pages, kind, revision] {
-            std::vector<QString> digests;
-            for (const Json& page : pages)
-                digests.push_back(jsonDigest(page));
-            return transferOf(kind, revision, digests);
-        },
-        kBackground);
+    auto naming = base::runInBackground([&pages, kind, revision] {
+        std::vector<QString> digests;
+        for (const Json& page : pages)
+            digests.push_back(jsonDigest(page));
+        return transferOf(kind, revision, digests);
+    });
     const QString transfer = co_await naming;
     auto starting = alive(self).sendBody(Json{
         {"op", "start"}, {"kind", kind}, {"body", pages.front()}, {"count", n}, {"transfer", transfer.toStdString()}});

@@ -668,11 +668,9 @@ QFuture<PayslipDocument> buildPayslipDocument(const PeriodSummary& summary, cons
         return QtFuture::makeExceptionalFuture<PayslipDocument>(std::current_exception());
     }
     // A PDF is always worth a worker of its own, however few the pages.
-    return base::runComputation(
-        [summary, selected = std::move(selected), assets = std::move(assets)] {
-            return assemblePayslipDocument(summary, selected, assets);
-        },
-        base::kInPlaceComputationLimit + 1);
+    return base::runInBackground([summary, selected = std::move(selected), assets = std::move(assets)] {
+        return assemblePayslipDocument(summary, selected, assets);
+    });
 }
 
 } // namespace dx::payroll

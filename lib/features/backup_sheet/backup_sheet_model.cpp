@@ -20,11 +20,6 @@ namespace dx::backup_sheet {
 namespace {
 
 // Work on files goes to the thread pool, whatever its size.
-template <class F>
-auto inBackground(F work) {
-    return base::runComputation(std::move(work), base::kInPlaceComputationLimit + 1);
-}
-
 } // namespace
 
 BackupSheetModel::BackupSheetModel(QObject* parent) : QObject(parent), context_(ui::AppContext::instance()) {
@@ -75,7 +70,8 @@ QCoro::Task<> BackupSheetModel::runAction(Action action) {
         auto folder = std::make_shared<QString>();
         std::exception_ptr ending;
         try {
-            auto making = act.wait(inBackground([folder] { *folder = platform::createWorkFolder(QDir::tempPath()); }));
+            auto making =
+                act.wait(base::runInBackground([folder] { *folder = platform::createWorkFolder(QDir::tempPath()); }));
             co_await making;
             auto acting = action(act, *folder);
             co_await acting;
@@ -84,7 +80,7 @@ QCoro::Task<> BackupSheetModel::runAction(Action action) {
             ending = std::current_exception();
         }
         if (!folder->isEmpty()) {
-            auto removing = inBackground([path = *folder] {
+            auto removing = base::runInBackground([path = *folder] {
                 if (QFileInfo::exists(path))
                     QDir(path).removeRecursively();
             });
@@ -107,7 +103,7 @@ void BackupSheetModel::saveCopy() {
     runAction([this](ui::ScreenAction& act, QString folder) -> QCoro::Task<> {
         auto making = act.wait(db::makeDatedCopy(context_->database(), folder));
         const QString copy = co_await making;
-        auto reading = act.wait(inBackground([copy] {
+        auto reading = act.wait(base::runInBackground([copy] {
             QFile file(copy);
             if (!file.open(QIODevice::ReadOnly))
                 throw std::runtime_error("Cannot read the copy");
@@ -162,7 +158,7 @@ QCoro::Task<> BackupSheetModel::restore(ui::ScreenAction& act, QString folder, s
             co_return;
         source = *chosen;
     }
-    auto copying = act.wait(inBackground([source, working] { return QFile::copy(source, working); }));
+    auto copying = act.wait(base::runInBackground([source, working] { return QFile::copy(source, working); }));
     const bool copied = co_await copying;
     if (!copied)
         throw base::StateError(QStringLiteral("Không đọc được tệp sao lưu SQLite của Dorvanex."));

@@ -95,28 +95,26 @@ QCoro::Task<> ImportPanelModel::readChosenFile(ui::ScreenAction& act) {
     emit stateChanged();
 
     // Always on the thread pool: even a small archive may unpack to a large sheet.
-    auto reading = act.wait(base::runComputation(
-        [path = *chosen] {
-            const QFileInfo info(path);
-            if (info.exists() && info.size() > worker_import::kImportFileLimit)
-                throw base::FormatError(worker_import::kFileTooLargeText);
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                throw base::FormatError(worker_import::kUnreadableText);
-            // One byte past the limit is enough to know the file is too large.
-            const QByteArray bytes = file.read(worker_import::kImportFileLimit + 1);
-            file.close();
-            return worker_import::readWorkbook(bytes);
-        },
-        base::kInPlaceComputationLimit + 1));
+    auto reading = act.wait(base::runInBackground([path = *chosen] {
+        const QFileInfo info(path);
+        if (info.exists() && info.size() > worker_import::kImportFileLimit)
+            throw base::FormatError(worker_import::kFileTooLargeText);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw base::FormatError(worker_import::kUnreadableText);
+        // One byte past the limit is enough to know the file is too large.
+        const QByteArray bytes = file.read(worker_import::kImportFileLimit + 1);
+        file.close();
+        return worker_import::readWorkbook(bytes);
+    }));
     worker_import::ImportResult result = co_await reading;
     result_ = std::move(result);
     emit stateChanged();
 }
 
 QCoro::Task<> ImportPanelModel::buildAndSaveTemplate(ui::ScreenAction& act) {
-    auto building = act.wait(base::runComputation(
-        [base = QDir::tempPath()] { return worker_import::buildTemplate(base); }, base::kInPlaceComputationLimit + 1));
+    auto building =
+        act.wait(base::runInBackground([base = QDir::tempPath()] { return worker_import::buildTemplate(base); }));
     const QByteArray bytes = co_await building;
     auto saving = act.wait(ui::saveFile(context_->fileDialogs(), bytes, worker_import::kTemplateFileName));
     const bool saved = co_await saving;
