@@ -459,7 +459,17 @@ QFuture<void> compactDatabase(Database& db) {
         const auto rows = c.query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         if (rows.empty() || rows.front().at(0).toLongLong() != 0)
             throw base::StateError(QStringLiteral("Dữ liệu đang được sử dụng. Hãy thử lại sau."));
-        c.execute(QStringLiteral("VACUUM"));
+        // VACUUM builds its transient copy of the whole file in temporary
+        // storage: on disk, not in memory as the connection's other
+        // temporary data.
+        c.execute(QStringLiteral("PRAGMA temp_store = FILE"));
+        try {
+            c.execute(QStringLiteral("VACUUM"));
+        } catch (...) {
+            c.execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
+            throw;
+        }
+        c.execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
         c.query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     });
 }

@@ -353,6 +353,11 @@ void Database::prepareConnection(Connection& c) {
         base::logFailure(lcDb(), e, "write-ahead log refused, the journal mode stays");
     }
     c.execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    // Statement journals (a statement that fires the change-capture triggers
+    // for many rows keeps one) and transient indexes stay in memory: on disk
+    // SQLite wrote every journalled page through the kernel twice, which cost
+    // more than the statements themselves.
+    c.execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
 }
 
 void Database::close() {

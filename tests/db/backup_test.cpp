@@ -293,6 +293,8 @@ TEST_F(Backup, CompactionWaitsForNoOneAndRefusesWhileTheLogIsBusy) {
     reader.reset();
     test::await(compactDatabase(*db));
     EXPECT_EQ(dump(*db), before);
+    // VACUUM's copy went to disk; the connection's temporary data is in memory again.
+    EXPECT_EQ(test::await(db->query("PRAGMA temp_store")).at(0).at(0).toInt(), 2);
 }
 
 TEST_F(Backup, DatedAndPrePairingCopies) {

@@ -55,6 +55,7 @@ TEST(DatabaseOpen, PragmasAfterOpen) {
     EXPECT_EQ(count(database, "PRAGMA busy_timeout"), 5000);
     EXPECT_EQ(await(database.query("PRAGMA journal_mode")).at(0).at(0).toString(), "wal");
     EXPECT_EQ(count(database, "PRAGMA synchronous"), 1); // NORMAL
+    EXPECT_EQ(count(database, "PRAGMA temp_store"), 2);  // MEMORY
 }
 
 TEST(DatabaseOpen, Version1GetsASyncKeyForEveryRowAndKeepsItsRows) {
