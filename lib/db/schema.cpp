@@ -92,6 +92,24 @@ void createSchemaItems(Connection& c, const SchemaItem* begin, const SchemaItem*
     }
 }
 
+void ensureMonthIndex(Connection& c) {
+    const auto present = [&] {
+        return !c.query(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'index' AND name = ?"),
+                        {QString::fromLatin1(kMonthIndexName)})
+                    .empty();
+    };
+    // A file that has it needs no write lock; the check is made again inside
+    // the transaction, since another Database object may open the file too.
+    if (present())
+        return;
+    c.transaction([&] {
+        if (!present())
+            c.execute(QStringLiteral("CREATE INDEX ") + QString::fromLatin1(kMonthIndexName) +
+                      QStringLiteral(" ON attendance_logs (project_id, worker_id, work_date, morning, afternoon, "
+                                     "evening)"));
+    });
+}
+
 void createCoreSchema(Connection& c) {
     createSchemaItems(c, kCoreSchema.data(), kCoreSchema.data() + kCoreSchema.size());
 }

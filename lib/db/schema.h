@@ -30,4 +30,12 @@ const QStringList& coreTables();
 void createCoreSchema(Connection& c);
 void createSchemaItems(Connection& c, const SchemaItem* begin, const SchemaItem* end);
 
+// The index that answers the dashboard's month totals from the index alone
+// (every column the query reads, in the order it looks them up), made on a
+// file that lacks it. Not one of the core schema items: like the sync's own
+// indexes on core tables it is named dx_; copies hold the tables only, and an
+// older program reads a file that has it unchanged.
+inline constexpr const char* kMonthIndexName = "dx_month";
+void ensureMonthIndex(Connection& c);
+
 } // namespace dx::db

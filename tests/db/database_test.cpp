@@ -58,6 +58,22 @@ TEST(DatabaseOpen, PragmasAfterOpen) {
     EXPECT_EQ(count(database, "PRAGMA temp_store"), 2);  // MEMORY
 }
 
+TEST(DatabaseOpen, AFileWithoutTheMonthIndexGetsItAndKeepsItsRows) {
+    test::TempDatabase file;
+    {
+        db::Database database(file.path());
+        await(database.execute("INSERT INTO projects (name) VALUES ('Nhà kho')"));
+        await(database.execute("INSERT INTO workers (project_id, full_name, daily_rate) VALUES (1, 'An', 300000)"));
+        await(database.execute("INSERT INTO attendance_logs (project_id, worker_id, work_date, morning) "
+                               "VALUES (1, 1, '2024-05-15', 1)"));
+        await(database.execute("DROP INDEX dx_month"));
+        database.close();
+    }
+    db::Database database(file.path());
+    EXPECT_EQ(count(database, "SELECT count(*) FROM sqlite_schema WHERE type='index' AND name='dx_month'"), 1);
+    EXPECT_EQ(count(database, "SELECT count(*) FROM attendance_logs"), 1);
+}
+
 TEST(DatabaseOpen, Version1GetsASyncKeyForEveryRowAndKeepsItsRows) {
     test::TempDatabase file;
     test::makeVersion1(file.path());

@@ -69,6 +69,20 @@ TEST(SiteMonthSummary, AnInactiveWorkerMarksTheDayButNeverCounts) {
     EXPECT_EQ(s.monthTotals.at(0), (WorkerMonthTotals{1, 1, 1, 400000}));
 }
 
+// The month's marks of every worker are read from one index, never from the
+// table's rows: what keeps the dashboard's query fast on a full month.
+TEST(SiteMonthSummary, TheMonthIsReadFromTheIndexAlone) {
+    test::PayrollDb data;
+    const auto plan = test::await(data.database().run([](db::Connection& c) {
+        QStringList steps;
+        for (const auto& row : c.query(QStringLiteral("EXPLAIN QUERY PLAN ") + QString::fromLatin1(kSiteMonthSql),
+                                       {"2024-05-15", "2024-05-01", "2024-05-31"}))
+            steps << row.value(QStringLiteral("detail")).toString();
+        return steps.join(u'\n');
+    }));
+    EXPECT_TRUE(plan.contains(QStringLiteral("SEARCH a USING COVERING INDEX dx_month"))) << plan.toStdString();
+}
+
 TEST(SiteMonthSummary, TheProviderFollowsWritesAndTheDay) {
     test::PayrollDb data;
     const qint64 an = data.addWorker("An", 300000);
