@@ -68,19 +68,21 @@ bool successIsOld(const SyncStatus& status, qint64 nowMs) {
     return !status.lastOkMs || std::llabs(nowMs - *status.lastOkMs) >= 45000;
 }
 
-std::vector<Json> splitBody(const Json& body) {
+std::vector<Json> splitBody(Json body) {
     qint64 rows = 0;
     for (const char* member : {"agreed", "received", "delta"})
         if (auto it = body.find(member); it != body.end() && it->is_object())
             rows += qint64(it->size());
-    if (rows <= kWholeBodyRows && entriesOf(body) <= kWholeBodyEntries)
-        return {body};
     std::vector<Json> pages;
+    if (rows <= kWholeBodyRows && entriesOf(body) <= kWholeBodyEntries) {
+        pages.push_back(std::move(body));
+        return pages;
+    }
     Json skeleton = Json::object();
     for (const auto& [key, value] : body.items())
         skeleton[key] = value.is_object() ? Json::object() : value.is_array() ? Json::array() : value;
     pages.push_back(std::move(skeleton));
-    for (const auto& [key, value] : body.items()) {
+    for (auto& [key, value] : body.items()) {
         if (!value.is_object() && !value.is_array())
             continue;
         Json group = value.is_object() ? Json::object() : Json::array();
@@ -91,14 +93,15 @@ std::vector<Json> splitBody(const Json& body) {
             group = value.is_object() ? Json::object() : Json::array();
         };
         if (value.is_object()) {
-            for (const auto& [k, v] : value.items()) {
-                group[k] = v;
+            // The names of one object are distinct.
+            for (auto& [k, v] : value.items()) {
+                appendNewMember(group, k, std::move(v));
                 if (qint64(group.size()) == kPageEntries)
                     flush();
             }
         } else {
-            for (const auto& v : value) {
-                group.push_back(v);
+            for (auto& v : value) {
+                group.push_back(std::move(v));
                 if (qint64(group.size()) == kPageEntries)
                     flush();
             }
@@ -116,8 +119,7 @@ void mergePage(Json& body, const Json& page) {
         if (it == body.end())
             throw syncDataError();
         if (value.is_object() && it->is_object()) {
-            for (const auto& [k, v] : value.items())
-                (*it)[k] = v;
+            assignMembers(*it, value);
         } else if (value.is_array() && it->is_array()) {
             for (const auto& v : value)
                 it->push_back(v);

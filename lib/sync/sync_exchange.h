@@ -60,7 +60,7 @@ inline constexpr qint64 kPageEntries = 500;
 
 // A body cut into the pages of a paged transfer, and a page merged back into
 // the body rebuilt so far (object members add entries, array members append).
-std::vector<Json> splitBody(const Json& body);
+std::vector<Json> splitBody(Json body);
 void mergePage(Json& body, const Json& page);
 
 // An integer member of a message; anything else is the sync data error.

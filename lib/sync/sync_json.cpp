@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 
 #include <stdexcept>
+#include <unordered_map>
 
 namespace dx::sync {
 
@@ -92,6 +93,35 @@ Json parseJson(QByteArrayView utf8) {
         qCInfo(lcSync, "peer's JSON refused (parser error %d)", e.id);
         throw syncDataError();
     }
+}
+
+void assignMembers(Json& object, const Json& from) {
+    if (!object.is_object() || !from.is_object())
+        throw std::invalid_argument("assignMembers needs two objects");
+    if (object.size() + from.size() <= 32) {
+        for (auto& [name, value] : from.items())
+            object[name] = value;
+        return;
+    }
+    auto& members = static_cast<Json::object_t::Container&>(object.get_ref<Json::object_t&>());
+    // No reallocation below: the views into the names stay valid.
+    members.reserve(members.size() + from.size());
+    std::unordered_map<std::string_view, std::size_t> place;
+    place.reserve(members.size() + from.size());
+    for (std::size_t i = 0; i < members.size(); ++i)
+        place.emplace(members[i].first, i);
+    for (auto& [name, value] : from.items()) {
+        if (const auto it = place.find(name); it != place.end()) {
+            members[it->second].second = value;
+        } else {
+            members.emplace_back(name, value);
+            place.emplace(members.back().first, members.size() - 1);
+        }
+    }
+}
+
+void appendNewMember(Json& object, const std::string& name, Json value) {
+    static_cast<Json::object_t::Container&>(object.get_ref<Json::object_t&>()).emplace_back(name, std::move(value));
 }
 
 QString sha256Hex(QByteArrayView bytes) {

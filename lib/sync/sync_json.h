@@ -48,6 +48,14 @@ QString sha256Hex(QByteArrayView bytes);
 // SHA-256 of the value's serialisation, as 64 lowercase hexadecimal digits.
 QString jsonDigest(const Json& value);
 
+// Sets each member of `from` (an object) on `object` (an object): a name it
+// has takes the new value in its place, a new name goes last; as many
+// `object[name] = value` would, in time proportional to the two sizes (the
+// ordered object finds a name by walking its members).
+void assignMembers(Json& object, const Json& from);
+// Adds a member that `object` is known not to have, without searching for it.
+void appendNewMember(Json& object, const std::string& name, Json value);
+
 // Json text from a QString and back (UTF-8 throughout).
 inline Json jsonText(const QString& text) { return Json(text.toStdString()); }
 inline QString toQString(const Json& text) { return QString::fromStdString(text.get<std::string>()); }

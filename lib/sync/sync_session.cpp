@@ -138,7 +138,8 @@ QCoro::Task<Json> receive(SyncConnection& connection, int timeoutSeconds) {
 namespace {
 
 QCoro::Task<void> sendPages(QPointer<SyncConnection> self, std::string kind, Json body, SessionLimits limits) {
-    auto splitting = base::runInBackground([body = std::move(body)] { return splitBody(body); });
+    auto splitting =
+        base::runInBackground([body = std::move(body)]() mutable { return splitBody(std::move(body)); });
     std::vector<Json> pages = co_await splitting;
     if (pages.size() == 1) {
         auto sending = alive(self).sendBody(Json{{"op", kind}, {"body", std::move(pages.front())}});

@@ -204,6 +204,25 @@ TEST(SyncFrame, HelloCheck) {
     EXPECT_EQ(serialise(capabilities()), R"(["gzip","pages"])");
 }
 
+// Members set in bulk land as one by one: known names keep their place with
+// the new value, new names go last in their order; small and large objects.
+TEST(AssignMembers, SetsAsMemberByMemberAssignmentWould) {
+    for (const int size : {3, 40, 700}) {
+        SCOPED_TRACE(size);
+        Json object = Json::object(), from = Json::object();
+        for (int i = 0; i < size; ++i) {
+            object['o' + std::to_string(i)] = i;
+            from['o' + std::to_string(size - 1 - 2 * i)] = Json{{"v", i}}; // half known, half new (negative)
+        }
+        Json expected = object;
+        for (const auto& [name, value] : from.items())
+            expected[name] = value;
+        Json copied = object;
+        assignMembers(copied, from);
+        EXPECT_EQ(serialise(copied), serialise(expected));
+    }
+}
+
 TEST(JsonDigest, OneSerialisationKeepsOrderAndNumberKinds) {
     // Decoded and serialised again, a compact text comes back byte for byte:
     // member order kept, integers and reals apart, UTF-8 unescaped.
