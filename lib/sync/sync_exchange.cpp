@@ -92,7 +92,7 @@ std::vector<Json> splitBody(const Json& body) {
         };
         if (value.is_object()) {
             for (const auto& [k, v] : value.items()) {
-                group[k] = v;
+                appendMember(group, k, v);
                 if (qint64(group.size()) == kPageEntries)
                     flush();
             }

@@ -48,6 +48,13 @@ QString sha256Hex(QByteArrayView bytes);
 // SHA-256 of the value's serialisation, as 64 lowercase hexadecimal digits.
 QString jsonDigest(const Json& value);
 
+// Adds a member that the object does not have yet, after the others. Unlike
+// object[key] it does not search the members already there, so building an
+// object of n distinct members takes n steps, not n² comparisons.
+inline void appendMember(Json& object, std::string key, Json value) {
+    object.get_ref<Json::object_t&>().emplace_back(std::move(key), std::move(value));
+}
+
 // Json text from a QString and back (UTF-8 throughout).
 inline Json jsonText(const QString& text) { return Json(text.toStdString()); }
 inline QString toQString(const Json& text) { return QString::fromStdString(text.get<std::string>()); }

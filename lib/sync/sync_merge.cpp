@@ -34,7 +34,7 @@ std::string canonicalText(const RowMap& rows) {
     rows.forEach([&](const std::string& k, const Json& v) { sorted.emplace(k, &v); });
     Json out = Json::object();
     for (const auto& [k, v] : sorted)
-        out[k] = *v;
+        appendMember(out, k, *v);
     return serialise(out);
 }
 

@@ -19,7 +19,8 @@ RowMap RowMap::fromJson(const Json& object) {
 
 Json RowMap::toJson() const {
     Json out = Json::object();
-    forEach([&](const std::string& k, const Json& v) { out[k] = v; });
+    out.get_ref<Json::object_t&>().reserve(size());
+    forEach([&](const std::string& k, const Json& v) { appendMember(out, k, v); });
     return out;
 }
 
