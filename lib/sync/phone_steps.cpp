@@ -125,9 +125,9 @@ std::vector<std::string> sitesLosingRecords(const RowMap& agreed, const RowMap& 
 void addWholeSites(db::Connection& c, const std::vector<std::string>& sites, RowMap& base, RowMap& local) {
     for (const auto& site : sites) {
         const QString qSite = QString::fromStdString(site);
-        baseRowsOfSite(c, qSite).forEach([&](const std::string& k, const Json& v) { base.set(k, v); });
+        base.setAll(baseRowsOfSite(c, qSite));
         for (const auto& kind : db::kKinds)
-            siteRows(c, kind.letter, qSite).forEach([&](const std::string& k, const Json& v) { local.set(k, v); });
+            local.setAll(siteRows(c, kind.letter, qSite));
     }
 }
 
@@ -151,13 +151,13 @@ RowMap targetState(const RowMap& newBase, const RowMap& remote, const std::unord
         return site && held.count(*site);
     };
     RowMap target;
-    newBase.forEach([&](const std::string& uid, const Json& row) {
-        if (!isHeld(uid, row))
-            target.set(uid, row);
+    newBase.forEachRow([&](const std::string& uid, const RowMap::Row& row) {
+        if (!isHeld(uid, *row))
+            target.setRow(uid, row);
     });
-    remote.forEach([&](const std::string& uid, const Json& row) {
-        if (isHeld(uid, row))
-            target.set(uid, row);
+    remote.forEachRow([&](const std::string& uid, const RowMap::Row& row) {
+        if (isHeld(uid, *row))
+            target.setRow(uid, row);
     });
     return target;
 }
@@ -173,9 +173,9 @@ struct ReplyEffect {
 // Without "received": the local changes of the agreed records stay queued.
 ReplyEffect keepLocalChanges(const RowMap& newBase, const RowMap& local, const RowMap& agreed) {
     ReplyEffect effect;
-    rowDifference(newBase, local).forEach([&](const std::string& uid, const Json& v) {
+    rowDifference(newBase, local).forEachRow([&](const std::string& uid, const RowMap::Row& v) {
         if (agreed.contains(uid))
-            effect.changes.set(uid, v);
+            effect.changes.setRow(uid, v);
     });
     return effect;
 }

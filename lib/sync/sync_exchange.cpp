@@ -68,12 +68,20 @@ bool successIsOld(const SyncStatus& status, qint64 nowMs) {
     return !status.lastOkMs || std::llabs(nowMs - *status.lastOkMs) >= 45000;
 }
 
-std::vector<Json> splitBody(const Json& body) {
+namespace {
+
+bool travelsWhole(const Json& body) {
     qint64 rows = 0;
     for (const char* member : {"agreed", "received", "delta"})
         if (auto it = body.find(member); it != body.end() && it->is_object())
             rows += qint64(it->size());
-    if (rows <= kWholeBodyRows && entriesOf(body) <= kWholeBodyEntries)
+    return rows <= kWholeBodyRows && entriesOf(body) <= kWholeBodyEntries;
+}
+
+} // namespace
+
+std::vector<Json> splitBody(const Json& body) {
+    if (travelsWhole(body))
         return {body};
     std::vector<Json> pages;
     Json skeleton = Json::object();
@@ -128,9 +136,13 @@ void mergePage(Json& body, const Json& page) {
 }
 
 void storeReply(db::Connection& c, const Json& reply) {
-    const std::vector<Json> pages = splitBody(reply);
+    // A reply that travels whole is kept whole, without a copy of it as its one page.
+    const std::vector<Json> pages = travelsWhole(reply) ? std::vector<Json>() : splitBody(reply);
     c.execute(QStringLiteral("DELETE FROM dx_receipt_chunks"));
     runBatch(c, [&](Batch& batch) {
+        if (pages.empty())
+            batch.add(QStringLiteral("INSERT INTO dx_receipt_chunks VALUES(?,?)"),
+                      {qint64(0), QString::fromStdString(encodeJson(reply))});
         for (size_t i = 0; i < pages.size(); ++i)
             batch.add(QStringLiteral("INSERT INTO dx_receipt_chunks VALUES(?,?)"),
                       {qint64(i), QString::fromStdString(encodeJson(pages[i]))});
@@ -612,7 +624,7 @@ Json exchange(db::Connection& c, const Json& message, const SyncStatus& status, 
     emptyPartsStore(c, context.pair);
 
     const ExportResult rest = exportOtherSites(c, request, local, match, own.rows);
-    rest.rows.forEach([&](const std::string& k, const Json& v) { own.rows.set(k, v); });
+    own.rows.setAll(rest.rows);
 
     const Json mergedChoices = mergeChoices(status.choices, request.choices);
     const std::vector<std::string> disputed = disputedChoices(status.choices, mergedChoices);
@@ -622,7 +634,7 @@ Json exchange(db::Connection& c, const Json& message, const SyncStatus& status, 
     if (deleting.size() > 1)
         return focusReply(revision, deleting.front());
     if (deleting.size() == 1)
-        baseRowsOfSite(c, deleting.front()).forEach([&](const std::string& k, const Json& v) { base.set(k, v); });
+        base.setAll(baseRowsOfSite(c, deleting.front()));
 
     const MergeResult merge = mergeChanges(base, request.delta, own.rows, mergedChoices);
     const Outcome outcome = outcomeOf(request, status, merge, rest);

@@ -42,10 +42,10 @@ RowMap rowDifference(const RowMap& a, const RowMap& b) {
         if (!b.contains(uid))
             out.set(uid, nullptr);
     });
-    b.forEach([&](const std::string& uid, const Json& value) {
+    b.forEachRow([&](const std::string& uid, const RowMap::Row& value) {
         const Json* old = a.find(uid);
-        if (old ? *old != value : !value.is_null())
-            out.set(uid, value);
+        if (old ? *old != *value : !value->is_null())
+            out.setRow(uid, value);
     });
     return out;
 }
@@ -316,10 +316,9 @@ RowMap baseRowsOfSite(db::Connection& c, const QString& siteUid) {
 RowMap baseRows(db::Connection& c, const std::vector<std::string>& uids) {
     RowMap out;
     inGroups(uids, [&](const QVariantList& args) {
-        const RowMap part = decodeBaseRows(c.query(QStringLiteral("SELECT uid,payload FROM dx_base WHERE uid IN (") +
-                                                       placeholders(size_t(args.size())) + ')',
-                                                   args));
-        part.forEach([&](const std::string& k, const Json& v) { out.set(k, v); });
+        out.setAll(decodeBaseRows(c.query(QStringLiteral("SELECT uid,payload FROM dx_base WHERE uid IN (") +
+                                              placeholders(size_t(args.size())) + ')',
+                                          args)));
     });
     return out;
 }
@@ -348,7 +347,7 @@ RowMap baseRowsFor(db::Connection& c, const RowMap& a, const RowMap& b) {
     out.forEach(collect);
     a.forEach(collect);
     b.forEach(collect);
-    baseRows(c, referred).forEach([&](const std::string& k, const Json& v) { out.set(k, v); });
+    out.setAll(baseRows(c, referred));
     return out;
 }
 
@@ -391,8 +390,8 @@ ExportResult exportChanges(db::Connection& c, const std::vector<QString>& sites,
             const RowMap difference = rowDifference(baseRows(c, taken), currentRows(c, taken, true));
             std::vector<std::string> unchanged;
             for (const auto& uid : taken) {
-                if (const Json* value = difference.find(uid)) {
-                    result.rows.set(uid, *value);
+                if (RowMap::Row value = difference.row(uid)) {
+                    result.rows.setRow(uid, std::move(value));
                     covered = true;
                 } else {
                     unchanged.push_back(uid);
