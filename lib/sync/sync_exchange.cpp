@@ -6,6 +6,7 @@
 #include "sync/sync_merge.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <unordered_map>
 #include <unordered_set>
@@ -260,11 +261,11 @@ void addWrites(Batch& batch, const db::Kind& kind, const RowMap& patch, LocalIds
                 values << toArgument(*it);
             }
         }
-        const QString qUid = QString::fromStdString(uid);
         if (auto id = ids.find(uid); id != ids.end()) {
             batch.add(update, values << id->second);
             return;
         }
+        const QString qUid = QString::fromStdString(uid);
         const qint64 id = ++sequences[table];
         ids[uid] = id;
         QVariantList args{id};
@@ -309,19 +310,20 @@ void applyPatch(db::Connection& c, const RowMap& patch) {
     c.execute(QStringLiteral("UPDATE dx_link SET applying=0"));
     if (!c.query(QStringLiteral("PRAGMA foreign_key_check")).empty())
         throw syncDataError();
+    // Each table written counts once, not once per row.
+    std::array<bool, db::kKinds.size()> written{};
     patch.forEach([&](const std::string& uid, const Json&) {
         if (const db::Kind* kind = kindOf(uid))
-            c.markChanged(QString::fromLatin1(kind->table));
+            written[size_t(positionOf(*kind))] = true;
     });
+    for (size_t k = 0; k < written.size(); ++k)
+        if (written[k])
+            c.markChanged(QString::fromLatin1(db::kKinds[k].table));
 }
 
 void recordBase(db::Connection& c, qint64 revision, const RowMap& agreed, const std::vector<std::string>& settled,
                 bool awaiting, const RowMap& requeue) {
     c.transaction([&] {
-        const auto texts = encodePayloads(agreed);
-        std::unordered_map<std::string, const std::string*> textOf;
-        for (const auto& [uid, text] : texts)
-            textOf.emplace(uid, &text);
         runBatch(c, [&](Batch& batch) {
             agreed.forEach([&](const std::string& uid, const Json& row) {
                 const QString qUid = QString::fromStdString(uid);
@@ -331,7 +333,7 @@ void recordBase(db::Connection& c, qint64 revision, const RowMap& agreed, const 
                 }
                 batch.add(QStringLiteral("INSERT OR REPLACE INTO dx_base(uid,kind,site_uid,payload) VALUES(?,?,?,?)"),
                           {qUid, qUid.left(1), QString::fromStdString(siteOfRow(uid, row).value_or(uid)),
-                           QString::fromStdString(*textOf.at(uid))});
+                           QString::fromStdString(serialise(row))});
             });
         });
         std::vector<std::string> drop;

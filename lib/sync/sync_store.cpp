@@ -144,7 +144,7 @@ void readChangeRows(db::Connection& c, char kind, const QString& sql, const QVar
     for (const auto& row : rows) {
         Json record = Json::object();
         for (size_t i = 0; i < columns.size(); ++i)
-            record[columns[i]] = toJsonValue(row.at(at[i]));
+            appendMember(record, columns[i], toJsonValue(row.at(at[i])));
         out.set(row.at(uidAt).toString().toStdString(), std::move(record));
     }
 }
