@@ -177,7 +177,7 @@ bool checkRecord(const std::string& uid, const Json& row, const RowMap& state) {
         const Json& v = member(row, column);
         if (!v.is_string())
             return nullptr;
-        const std::string target = v.get<std::string>();
+        const std::string& target = v.get_ref<const std::string&>();
         if (!isKind(target, targetKind))
             return nullptr;
         return rowOf(state, target);
