@@ -210,7 +210,7 @@ std::optional<qint64> applyReply(db::Connection& c, const SyncStatus& status, co
     }
     if (revision != status.revision + 1 || integerMember(body, "chunkIndex") != revision)
         throw syncDataError();
-    const RowMap agreed = RowMap::fromJson(body.contains("agreed") ? body["agreed"] : Json());
+    const RowMap agreed = RowMap::fromJson(memberOrNull(body, "agreed"));
     const bool hasReceived = body.contains("received");
     const RowMap received = hasReceived ? RowMap::fromJson(body["received"]) : agreed;
     const std::vector<ConflictItem> replyConflicts = conflictsOf(body);

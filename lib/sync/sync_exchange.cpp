@@ -419,7 +419,7 @@ ExchangeRequest readRequest(const Json& request, qint64 revision) {
         throw syncDataError();
     ExchangeRequest out;
     out.revision = revision;
-    out.delta = RowMap::fromJson(request.contains("delta") ? request["delta"] : Json());
+    out.delta = RowMap::fromJson(memberOrNull(request, "delta"));
     out.sites = textArray(request, "sites");
     out.remaining = textArray(request, "remaining");
     out.skip = textArray(request, "skip");

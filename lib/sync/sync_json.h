@@ -55,6 +55,14 @@ inline void appendMember(Json& object, std::string key, Json value) {
     object.get_ref<Json::object_t&>().emplace_back(std::move(key), std::move(value));
 }
 
+// The member of an object, or a null when it has none; a reference, not a
+// copy (object.contains(name) ? object[name] : Json() copies the member).
+inline const Json& memberOrNull(const Json& object, const char* name) {
+    static const Json null;
+    auto it = object.find(name);
+    return it == object.end() ? null : *it;
+}
+
 // Json text from a QString and back (UTF-8 throughout).
 inline Json jsonText(const QString& text) { return Json(text.toStdString()); }
 inline QString toQString(const Json& text) { return QString::fromStdString(text.get<std::string>()); }

@@ -143,6 +143,7 @@ void readChangeRows(db::Connection& c, char kind, const QString& sql, const QVar
     const int uidAt = position(QStringLiteral("sync_id"));
     for (const auto& row : rows) {
         Json record = Json::object();
+        record.get_ref<Json::object_t&>().reserve(columns.size());
         for (size_t i = 0; i < columns.size(); ++i)
             appendMember(record, columns[i], toJsonValue(row.at(at[i])));
         out.set(row.at(uidAt).toString().toStdString(), std::move(record));
