@@ -3,6 +3,7 @@
 #include "db/sync_schema.h"
 #include "sync/sync_merge.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace dx::sync {
@@ -90,10 +91,10 @@ void applySameRevisionReply(db::Connection& c, const SyncStatus& status, const J
 // The uids of the maps, each once, in the order met.
 std::vector<std::string> uidsOf(std::initializer_list<const RowMap*> maps) {
     std::vector<std::string> uids;
-    std::unordered_set<std::string> seen;
-    for (const RowMap* map : maps)
-        map->forEach([&](const std::string& uid, const Json&) {
-            if (seen.insert(uid).second)
+    for (auto map = maps.begin(); map != maps.end(); ++map)
+        (*map)->forEach([&](const std::string& uid, const Json&) {
+            // Met already when an earlier map has it (the maps' own indexes, no set of copies).
+            if (std::none_of(maps.begin(), map, [&](const RowMap* earlier) { return earlier->contains(uid); }))
                 uids.push_back(uid);
         });
     return uids;

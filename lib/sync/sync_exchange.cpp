@@ -640,7 +640,8 @@ Json exchange(db::Connection& c, const Json& message, const SyncStatus& status, 
 
     const MergeResult merge = mergeChanges(base, request.delta, own.rows, mergedChoices);
     const Outcome outcome = outcomeOf(request, status, merge, rest);
-    const Json reply = fullReply(revision, outcome, merge, mergedChoices, disputed);
+    // Not const: it is moved out (the other returns keep it from being built in place).
+    Json reply = fullReply(revision, outcome, merge, mergedChoices, disputed);
     storeOutcome(c, revision, outcome, merge, mergedChoices, reply, status, context);
     return reply;
 }

@@ -475,12 +475,15 @@ private:
 
     std::vector<std::string> uidsOfAllSides() const {
         std::vector<std::string> uids;
-        std::unordered_set<std::string> seen;
-        for (const RowMap* rows : {&base_, &phone_, &computer_})
-            rows->forEach([&](const std::string& uid, const Json&) {
-                if (seen.insert(uid).second)
-                    uids.push_back(uid);
-            });
+        base_.forEach([&](const std::string& uid, const Json&) { uids.push_back(uid); });
+        phone_.forEach([&](const std::string& uid, const Json&) {
+            if (!base_.contains(uid))
+                uids.push_back(uid);
+        });
+        computer_.forEach([&](const std::string& uid, const Json&) {
+            if (!base_.contains(uid) && !phone_.contains(uid))
+                uids.push_back(uid);
+        });
         return uids;
     }
 
