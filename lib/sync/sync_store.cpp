@@ -325,15 +325,16 @@ RowMap baseRows(db::Connection& c, const std::vector<std::string>& uids) {
 }
 
 RowMap baseRowsFor(db::Connection& c, const RowMap& a, const RowMap& b) {
-    std::vector<std::string> keys;
-    std::unordered_set<std::string> known;
-    for (const RowMap* set : {&a, &b})
-        set->forEach([&](const std::string& k, const Json&) {
-            if (known.insert(k).second)
-                keys.push_back(k);
-        });
+    // The maps' own indexes tell which uids are known already; only the few
+    // uids referred to need a set of their own.
+    std::vector<std::string> keys = a.keys();
+    b.forEach([&](const std::string& k, const Json&) {
+        if (!a.contains(k))
+            keys.push_back(k);
+    });
     RowMap out = baseRows(c, keys);
     std::vector<std::string> referred;
+    std::unordered_set<std::string> referredSet;
     auto collect = [&](const std::string&, const Json& row) {
         if (row.is_null())
             return;
@@ -341,8 +342,11 @@ RowMap baseRowsFor(db::Connection& c, const RowMap& a, const RowMap& b) {
             throw syncDataError();
         for (const char* member : {"project_id", "worker_id"}) {
             auto it = row.find(member);
-            if (it != row.end() && it->is_string() && known.insert(it->get<std::string>()).second)
-                referred.push_back(it->get<std::string>());
+            if (it == row.end() || !it->is_string())
+                continue;
+            const std::string& uid = it->get_ref<const std::string&>();
+            if (!a.contains(uid) && !b.contains(uid) && referredSet.insert(uid).second)
+                referred.push_back(uid);
         }
     };
     out.forEach(collect);
