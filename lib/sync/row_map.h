@@ -59,6 +59,11 @@ public:
         entries_[it->second].second.reset();
         index_.erase(it);
     }
+    // Room for n uids in all, so that filling the map does not grow it step by step.
+    void reserve(size_t n) {
+        entries_.reserve(n);
+        index_.reserve(n);
+    }
     size_t size() const { return index_.size(); }
     bool empty() const { return index_.empty(); }
 

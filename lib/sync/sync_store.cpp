@@ -12,6 +12,7 @@ RowMap RowMap::fromJson(const Json& object) {
     if (!object.is_object())
         throw syncDataError();
     RowMap map;
+    map.reserve(object.size());
     for (const auto& [key, value] : object.items())
         map.set(key, value);
     return map;
@@ -141,6 +142,7 @@ void readChangeRows(db::Connection& c, char kind, const QString& sql, const QVar
                               : column == "worker_id" ? QStringLiteral("person")
                                                       : QString::fromStdString(column)));
     const int uidAt = position(QStringLiteral("sync_id"));
+    out.reserve(out.size() + rows.size());
     for (const auto& row : rows) {
         Json record = Json::object();
         record.get_ref<Json::object_t&>().reserve(columns.size());
@@ -465,6 +467,7 @@ std::vector<std::pair<std::string, std::string>> encodePayloads(const RowMap& ro
 
 RowMap decodePayloads(const std::vector<std::pair<std::string, std::string>>& texts) {
     RowMap out;
+    out.reserve(texts.size());
     for (const auto& [uid, text] : texts) {
         Json value = parseJson(QByteArrayView(text.data(), qsizetype(text.size())));
         if (!value.is_object())
