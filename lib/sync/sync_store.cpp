@@ -455,16 +455,6 @@ void runBatch(db::Connection& c, const std::function<void(Batch&)>& fill) {
 
 std::string encodeJson(const Json& value) { return serialise(value); }
 
-std::vector<std::pair<std::string, std::string>> encodePayloads(const RowMap& rows) {
-    std::vector<std::pair<std::string, std::string>> out;
-    out.reserve(rows.size());
-    rows.forEach([&](const std::string& uid, const Json& row) {
-        if (!row.is_null())
-            out.emplace_back(uid, serialise(row));
-    });
-    return out;
-}
-
 RowMap decodePayloads(const std::vector<std::pair<std::string, std::string>>& texts) {
     RowMap out;
     out.reserve(texts.size());
