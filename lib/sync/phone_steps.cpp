@@ -3,6 +3,7 @@
 #include "db/sync_schema.h"
 #include "sync/sync_merge.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace dx::sync {
@@ -90,10 +91,10 @@ void applySameRevisionReply(db::Connection& c, const SyncStatus& status, const J
 // The uids of the maps, each once, in the order met.
 std::vector<std::string> uidsOf(std::initializer_list<const RowMap*> maps) {
     std::vector<std::string> uids;
-    std::unordered_set<std::string> seen;
-    for (const RowMap* map : maps)
-        map->forEach([&](const std::string& uid, const Json&) {
-            if (seen.insert(uid).second)
+    for (auto map = maps.begin(); map != maps.end(); ++map)
+        (*map)->forEach([&](const std::string& uid, const Json&) {
+            // Met already when an earlier map has it (the maps' own indexes, no set of copies).
+            if (std::none_of(maps.begin(), map, [&](const RowMap* earlier) { return earlier->contains(uid); }))
                 uids.push_back(uid);
         });
     return uids;
@@ -125,9 +126,9 @@ std::vector<std::string> sitesLosingRecords(const RowMap& agreed, const RowMap& 
 void addWholeSites(db::Connection& c, const std::vector<std::string>& sites, RowMap& base, RowMap& local) {
     for (const auto& site : sites) {
         const QString qSite = QString::fromStdString(site);
-        baseRowsOfSite(c, qSite).forEach([&](const std::string& k, const Json& v) { base.set(k, v); });
+        base.setAll(baseRowsOfSite(c, qSite));
         for (const auto& kind : db::kKinds)
-            siteRows(c, kind.letter, qSite).forEach([&](const std::string& k, const Json& v) { local.set(k, v); });
+            local.setAll(siteRows(c, kind.letter, qSite));
     }
 }
 
@@ -151,13 +152,13 @@ RowMap targetState(const RowMap& newBase, const RowMap& remote, const std::unord
         return site && held.count(*site);
     };
     RowMap target;
-    newBase.forEach([&](const std::string& uid, const Json& row) {
-        if (!isHeld(uid, row))
-            target.set(uid, row);
+    newBase.forEachRow([&](const std::string& uid, const RowMap::Row& row) {
+        if (!isHeld(uid, *row))
+            target.setRow(uid, row);
     });
-    remote.forEach([&](const std::string& uid, const Json& row) {
-        if (isHeld(uid, row))
-            target.set(uid, row);
+    remote.forEachRow([&](const std::string& uid, const RowMap::Row& row) {
+        if (isHeld(uid, *row))
+            target.setRow(uid, row);
     });
     return target;
 }
@@ -173,9 +174,9 @@ struct ReplyEffect {
 // Without "received": the local changes of the agreed records stay queued.
 ReplyEffect keepLocalChanges(const RowMap& newBase, const RowMap& local, const RowMap& agreed) {
     ReplyEffect effect;
-    rowDifference(newBase, local).forEach([&](const std::string& uid, const Json& v) {
+    rowDifference(newBase, local).forEachRow([&](const std::string& uid, const RowMap::Row& v) {
         if (agreed.contains(uid))
-            effect.changes.set(uid, v);
+            effect.changes.setRow(uid, v);
     });
     return effect;
 }
@@ -210,7 +211,7 @@ std::optional<qint64> applyReply(db::Connection& c, const SyncStatus& status, co
     }
     if (revision != status.revision + 1 || integerMember(body, "chunkIndex") != revision)
         throw syncDataError();
-    const RowMap agreed = RowMap::fromJson(body.contains("agreed") ? body["agreed"] : Json());
+    const RowMap agreed = RowMap::fromJson(memberOrNull(body, "agreed"));
     const bool hasReceived = body.contains("received");
     const RowMap received = hasReceived ? RowMap::fromJson(body["received"]) : agreed;
     const std::vector<ConflictItem> replyConflicts = conflictsOf(body);

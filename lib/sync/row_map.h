@@ -3,8 +3,13 @@
 // in a change set. Keeps the order in which uids were first set (as a JSON
 // object does) and finds a uid in constant time, so maps of ten thousand
 // rows compare and merge without quadratic scans.
+//
+// A row is never changed once it is in a map: maps that hold the same row
+// share it, so copying a map, or passing rows from one map to another with
+// forEachRow and setRow, copies no JSON.
 #include "sync/sync_json.h"
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -13,6 +18,9 @@ namespace dx::sync {
 
 class RowMap {
 public:
+    // A row as maps share it; never null inside a map (a deleted record is a Json null).
+    using Row = std::shared_ptr<const Json>;
+
     RowMap() = default;
     // A JSON object; anything else is the sync data error.
     static RowMap fromJson(const Json& object);
@@ -21,27 +29,40 @@ public:
     // The value of a uid, or nullptr when absent (a present null is a Json null).
     const Json* find(const std::string& uid) const {
         auto it = index_.find(uid);
-        return it == index_.end() ? nullptr : &entries_[it->second].second;
+        return it == index_.end() ? nullptr : entries_[it->second].second.get();
+    }
+    // The shared row of a uid, or an empty pointer when absent.
+    Row row(const std::string& uid) const {
+        auto it = index_.find(uid);
+        return it == index_.end() ? Row() : entries_[it->second].second;
     }
     bool contains(const std::string& uid) const { return index_.count(uid) != 0; }
     // Sets a uid's value; a new uid goes last, a known one keeps its place.
-    void set(const std::string& uid, Json value) {
-        auto it = index_.find(uid);
-        if (it != index_.end()) {
-            entries_[it->second].second = std::move(value);
+    void set(const std::string& uid, Json value) { setRow(uid, std::make_shared<const Json>(std::move(value))); }
+    // The same with a row of another map (never an empty pointer), shared.
+    void setRow(const std::string& uid, Row row) {
+        auto [it, fresh] = index_.try_emplace(uid, entries_.size());
+        if (!fresh) {
+            entries_[it->second].second = std::move(row);
             return;
         }
-        index_.emplace(uid, entries_.size());
-        entries_.emplace_back(uid, std::move(value));
-        alive_.push_back(true);
+        entries_.emplace_back(uid, std::move(row));
+    }
+    // Sets every uid of another map to its value there, in that map's order.
+    void setAll(const RowMap& other) {
+        other.forEachRow([&](const std::string& uid, const Row& row) { setRow(uid, row); });
     }
     void erase(const std::string& uid) {
         auto it = index_.find(uid);
         if (it == index_.end())
             return;
-        alive_[it->second] = false;
-        entries_[it->second].second = Json();
+        entries_[it->second].second.reset();
         index_.erase(it);
+    }
+    // Room for n uids in all, so that filling the map does not grow it step by step.
+    void reserve(size_t n) {
+        entries_.reserve(n);
+        index_.reserve(n);
     }
     size_t size() const { return index_.size(); }
     bool empty() const { return index_.empty(); }
@@ -49,9 +70,16 @@ public:
     // Visits the live entries in order.
     template <class F>
     void forEach(F&& f) const {
-        for (size_t i = 0; i < entries_.size(); ++i)
-            if (alive_[i])
-                f(entries_[i].first, entries_[i].second);
+        for (const auto& [uid, row] : entries_)
+            if (row)
+                f(uid, *row);
+    }
+    // The same, with the shared rows (to set them in another map).
+    template <class F>
+    void forEachRow(F&& f) const {
+        for (const auto& [uid, row] : entries_)
+            if (row)
+                f(uid, row);
     }
     std::vector<std::string> keys() const {
         std::vector<std::string> out;
@@ -62,8 +90,8 @@ public:
     bool operator==(const RowMap& other) const;
 
 private:
-    std::vector<std::pair<std::string, Json>> entries_;
-    std::vector<bool> alive_;
+    // Erased entries keep their place with an empty row.
+    std::vector<std::pair<std::string, Row>> entries_;
     std::unordered_map<std::string, size_t> index_;
 };
 

@@ -6,6 +6,7 @@
 #include "sync/sync_merge.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <unordered_map>
 #include <unordered_set>
@@ -68,13 +69,21 @@ bool successIsOld(const SyncStatus& status, qint64 nowMs) {
     return !status.lastOkMs || std::llabs(nowMs - *status.lastOkMs) >= 45000;
 }
 
-std::vector<Json> splitBody(Json body) {
+namespace {
+
+bool travelsWhole(const Json& body) {
     qint64 rows = 0;
     for (const char* member : {"agreed", "received", "delta"})
         if (auto it = body.find(member); it != body.end() && it->is_object())
             rows += qint64(it->size());
+    return rows <= kWholeBodyRows && entriesOf(body) <= kWholeBodyEntries;
+}
+
+} // namespace
+
+std::vector<Json> splitBody(Json body) {
     std::vector<Json> pages;
-    if (rows <= kWholeBodyRows && entriesOf(body) <= kWholeBodyEntries) {
+    if (travelsWhole(body)) {
         pages.push_back(std::move(body));
         return pages;
     }
@@ -95,7 +104,7 @@ std::vector<Json> splitBody(Json body) {
         if (value.is_object()) {
             // The names of one object are distinct.
             for (auto& [k, v] : value.items()) {
-                appendNewMember(group, k, std::move(v));
+                appendMember(group, k, std::move(v));
                 if (qint64(group.size()) == kPageEntries)
                     flush();
             }
@@ -130,9 +139,13 @@ void mergePage(Json& body, const Json& page) {
 }
 
 void storeReply(db::Connection& c, const Json& reply) {
-    const std::vector<Json> pages = splitBody(reply);
+    // A reply that travels whole is kept whole, without a copy of it as its one page.
+    const std::vector<Json> pages = travelsWhole(reply) ? std::vector<Json>() : splitBody(reply);
     c.execute(QStringLiteral("DELETE FROM dx_receipt_chunks"));
     runBatch(c, [&](Batch& batch) {
+        if (pages.empty())
+            batch.add(QStringLiteral("INSERT INTO dx_receipt_chunks VALUES(?,?)"),
+                      {qint64(0), QString::fromStdString(encodeJson(reply))});
         for (size_t i = 0; i < pages.size(); ++i)
             batch.add(QStringLiteral("INSERT INTO dx_receipt_chunks VALUES(?,?)"),
                       {qint64(i), QString::fromStdString(encodeJson(pages[i]))});
@@ -250,11 +263,11 @@ void addWrites(Batch& batch, const db::Kind& kind, const RowMap& patch, LocalIds
                 values << toArgument(*it);
             }
         }
-        const QString qUid = QString::fromStdString(uid);
         if (auto id = ids.find(uid); id != ids.end()) {
             batch.add(update, values << id->second);
             return;
         }
+        const QString qUid = QString::fromStdString(uid);
         const qint64 id = ++sequences[table];
         ids[uid] = id;
         QVariantList args{id};
@@ -299,19 +312,20 @@ void applyPatch(db::Connection& c, const RowMap& patch) {
     c.execute(QStringLiteral("UPDATE dx_link SET applying=0"));
     if (!c.query(QStringLiteral("PRAGMA foreign_key_check")).empty())
         throw syncDataError();
+    // Each table written counts once, not once per row.
+    std::array<bool, db::kKinds.size()> written{};
     patch.forEach([&](const std::string& uid, const Json&) {
         if (const db::Kind* kind = kindOf(uid))
-            c.markChanged(QString::fromLatin1(kind->table));
+            written[size_t(positionOf(*kind))] = true;
     });
+    for (size_t k = 0; k < written.size(); ++k)
+        if (written[k])
+            c.markChanged(QString::fromLatin1(db::kKinds[k].table));
 }
 
 void recordBase(db::Connection& c, qint64 revision, const RowMap& agreed, const std::vector<std::string>& settled,
                 bool awaiting, const RowMap& requeue) {
     c.transaction([&] {
-        const auto texts = encodePayloads(agreed);
-        std::unordered_map<std::string, const std::string*> textOf;
-        for (const auto& [uid, text] : texts)
-            textOf.emplace(uid, &text);
         runBatch(c, [&](Batch& batch) {
             agreed.forEach([&](const std::string& uid, const Json& row) {
                 const QString qUid = QString::fromStdString(uid);
@@ -321,7 +335,7 @@ void recordBase(db::Connection& c, qint64 revision, const RowMap& agreed, const 
                 }
                 batch.add(QStringLiteral("INSERT OR REPLACE INTO dx_base(uid,kind,site_uid,payload) VALUES(?,?,?,?)"),
                           {qUid, qUid.left(1), QString::fromStdString(siteOfRow(uid, row).value_or(uid)),
-                           QString::fromStdString(*textOf.at(uid))});
+                           QString::fromStdString(serialise(row))});
             });
         });
         std::vector<std::string> drop;
@@ -407,7 +421,7 @@ ExchangeRequest readRequest(const Json& request, qint64 revision) {
         throw syncDataError();
     ExchangeRequest out;
     out.revision = revision;
-    out.delta = RowMap::fromJson(request.contains("delta") ? request["delta"] : Json());
+    out.delta = RowMap::fromJson(memberOrNull(request, "delta"));
     out.sites = textArray(request, "sites");
     out.remaining = textArray(request, "remaining");
     out.skip = textArray(request, "skip");
@@ -614,7 +628,7 @@ Json exchange(db::Connection& c, const Json& message, const SyncStatus& status, 
     emptyPartsStore(c, context.pair);
 
     const ExportResult rest = exportOtherSites(c, request, local, match, own.rows);
-    rest.rows.forEach([&](const std::string& k, const Json& v) { own.rows.set(k, v); });
+    own.rows.setAll(rest.rows);
 
     const Json mergedChoices = mergeChoices(status.choices, request.choices);
     const std::vector<std::string> disputed = disputedChoices(status.choices, mergedChoices);
@@ -624,11 +638,12 @@ Json exchange(db::Connection& c, const Json& message, const SyncStatus& status, 
     if (deleting.size() > 1)
         return focusReply(revision, deleting.front());
     if (deleting.size() == 1)
-        baseRowsOfSite(c, deleting.front()).forEach([&](const std::string& k, const Json& v) { base.set(k, v); });
+        base.setAll(baseRowsOfSite(c, deleting.front()));
 
     const MergeResult merge = mergeChanges(base, request.delta, own.rows, mergedChoices);
     const Outcome outcome = outcomeOf(request, status, merge, rest);
-    const Json reply = fullReply(revision, outcome, merge, mergedChoices, disputed);
+    // Not const: it is moved out (the other returns keep it from being built in place).
+    Json reply = fullReply(revision, outcome, merge, mergedChoices, disputed);
     storeOutcome(c, revision, outcome, merge, mergedChoices, reply, status, context);
     return reply;
 }

@@ -120,10 +120,6 @@ void assignMembers(Json& object, const Json& from) {
     }
 }
 
-void appendNewMember(Json& object, const std::string& name, Json value) {
-    static_cast<Json::object_t::Container&>(object.get_ref<Json::object_t&>()).emplace_back(name, std::move(value));
-}
-
 QString sha256Hex(QByteArrayView bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;

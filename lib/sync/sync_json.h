@@ -53,8 +53,21 @@ QString jsonDigest(const Json& value);
 // `object[name] = value` would, in time proportional to the two sizes (the
 // ordered object finds a name by walking its members).
 void assignMembers(Json& object, const Json& from);
-// Adds a member that `object` is known not to have, without searching for it.
-void appendNewMember(Json& object, const std::string& name, Json value);
+
+// Adds a member that the object does not have yet, after the others. Unlike
+// object[key] it does not search the members already there, so building an
+// object of n distinct members takes n steps, not n² comparisons.
+inline void appendMember(Json& object, std::string key, Json value) {
+    object.get_ref<Json::object_t&>().emplace_back(std::move(key), std::move(value));
+}
+
+// The member of an object, or a null when it has none; a reference, not a
+// copy (object.contains(name) ? object[name] : Json() copies the member).
+inline const Json& memberOrNull(const Json& object, const char* name) {
+    static const Json null;
+    auto it = object.find(name);
+    return it == object.end() ? null : *it;
+}
 
 // Json text from a QString and back (UTF-8 throughout).
 inline Json jsonText(const QString& text) { return Json(text.toStdString()); }

@@ -34,7 +34,7 @@ std::string canonicalText(const RowMap& rows) {
     rows.forEach([&](const std::string& k, const Json& v) { sorted.emplace(k, &v); });
     Json out = Json::object();
     for (const auto& [k, v] : sorted)
-        out[k] = *v;
+        appendMember(out, k, *v);
     return serialise(out);
 }
 
@@ -48,14 +48,14 @@ struct BySite {
     std::vector<std::string> order;
     std::unordered_map<std::string, RowMap> rows;
     explicit BySite(const RowMap& m) {
-        m.forEach([&](const std::string& uid, const Json& row) {
-            const auto site = siteOfRow(uid, row);
+        m.forEachRow([&](const std::string& uid, const RowMap::Row& row) {
+            const auto site = siteOfRow(uid, *row);
             if (!site)
                 return;
             auto [it, fresh] = rows.try_emplace(*site);
             if (fresh)
                 order.push_back(*site);
-            it->second.set(uid, row);
+            it->second.setRow(uid, row);
         });
     }
     bool has(const std::string& site) const { return rows.count(site) != 0; }
@@ -177,7 +177,7 @@ bool checkRecord(const std::string& uid, const Json& row, const RowMap& state) {
         const Json& v = member(row, column);
         if (!v.is_string())
             return nullptr;
-        const std::string target = v.get<std::string>();
+        const std::string& target = v.get_ref<const std::string&>();
         if (!isKind(target, targetKind))
             return nullptr;
         return rowOf(state, target);
@@ -373,9 +373,22 @@ void validateState(const RowMap& state) {
         throw syncDataError();
 }
 
+namespace {
+
+// Whether an object's members are the columns, in their order.
+bool hasColumnsInOrder(const Json& row, const std::vector<std::string>& columns) {
+    const auto& members = row.get_ref<const Json::object_t&>();
+    return members.size() == columns.size() &&
+           std::equal(members.begin(), members.end(), columns.begin(),
+                      [](const auto& m, const std::string& column) { return m.first == column; });
+}
+
+} // namespace
+
 RowMap applyRows(const RowMap& base, const RowMap& changes) {
     RowMap state = base;
-    changes.forEach([&](const std::string& uid, const Json& value) {
+    changes.forEachRow([&](const std::string& uid, const RowMap::Row& change) {
+        const Json& value = *change;
         if (value.is_null()) {
             state.erase(uid);
             return;
@@ -386,6 +399,11 @@ RowMap applyRows(const RowMap& base, const RowMap& changes) {
         const auto& columns = kindColumns(kind->letter);
         if (value.size() != columns.size())
             throw syncDataError();
+        // Already the projection (as every row that one of the machines made is): shared as it is.
+        if (hasColumnsInOrder(value, columns)) {
+            state.setRow(uid, change);
+            return;
+        }
         Json row = Json::object();
         for (const auto& column : columns) {
             auto it = value.find(column);
@@ -457,12 +475,15 @@ private:
 
     std::vector<std::string> uidsOfAllSides() const {
         std::vector<std::string> uids;
-        std::unordered_set<std::string> seen;
-        for (const RowMap* rows : {&base_, &phone_, &computer_})
-            rows->forEach([&](const std::string& uid, const Json&) {
-                if (seen.insert(uid).second)
-                    uids.push_back(uid);
-            });
+        base_.forEach([&](const std::string& uid, const Json&) { uids.push_back(uid); });
+        phone_.forEach([&](const std::string& uid, const Json&) {
+            if (!base_.contains(uid))
+                uids.push_back(uid);
+        });
+        computer_.forEach([&](const std::string& uid, const Json&) {
+            if (!base_.contains(uid) && !phone_.contains(uid))
+                uids.push_back(uid);
+        });
         return uids;
     }
 
@@ -476,14 +497,15 @@ private:
 
     void mergeRecord(const std::string& uid, RowMap& merged) {
         const Versions record{uid, rowOf(base_, uid), rowOf(phone_, uid), rowOf(computer_, uid)};
+        // One side's version stands: its row is shared, not copied.
         if (sameRow(record.phone, record.computer) || sameRow(record.base, record.computer)) {
             if (record.phone)
-                merged.set(uid, *record.phone);
+                merged.setRow(uid, phone_.row(uid));
             return;
         }
         if (sameRow(record.base, record.phone)) {
             if (record.computer)
-                merged.set(uid, *record.computer);
+                merged.setRow(uid, computer_.row(uid));
             return;
         }
         // Both changed it, differently.
@@ -601,9 +623,7 @@ Detection detectConflicts(const RowMap& base, const RowMap& phone, const RowMap&
                 all.push_back(site);
 
     Detection out;
-    auto addRows = [&](const RowMap& rows) {
-        rows.forEach([&](const std::string& k, const Json& v) { out.merged.set(k, v); });
-    };
+    auto addRows = [&](const RowMap& rows) { out.merged.setAll(rows); };
     std::unordered_set<std::string> paired;
     std::vector<std::string> newComputer;
     for (const auto& site : cs.order)
@@ -680,9 +700,9 @@ MergeResult mergeChanges(const RowMap& base, const RowMap& phoneChanges, const R
     const std::unordered_set<std::string> held(found.held.begin(), found.held.end());
     auto withHeld = [&](const RowMap& x) {
         RowMap out = found.merged;
-        x.forEach([&](const std::string& uid, const Json& row) {
-            if (auto site = siteOfRow(uid, row); site && held.count(*site))
-                out.set(uid, row);
+        x.forEachRow([&](const std::string& uid, const RowMap::Row& row) {
+            if (auto site = siteOfRow(uid, *row); site && held.count(*site))
+                out.setRow(uid, row);
         });
         return out;
     };
@@ -707,9 +727,9 @@ MergeResult mergeChanges(const RowMap& base, const RowMap& phoneChanges, const R
     result.agreed = rowDifference(base, agreedState);
     result.localPatch = rowDifference(cs, stateOf(cs, localStorage));
     result.phonePatch = rowDifference(ps, stateOf(ps, phoneStorage));
-    phoneChanges.forEach([&](const std::string& uid, const Json& value) {
+    phoneChanges.forEachRow([&](const std::string& uid, const RowMap::Row& value) {
         if (!held.count(siteOfUid(uid)))
-            result.received.set(uid, value);
+            result.received.setRow(uid, value);
     });
     computerChanges.forEach([&](const std::string& uid, const Json&) {
         if (!held.count(siteOfUid(uid)))

@@ -12,6 +12,7 @@ RowMap RowMap::fromJson(const Json& object) {
     if (!object.is_object())
         throw syncDataError();
     RowMap map;
+    map.reserve(object.size());
     for (const auto& [key, value] : object.items())
         map.set(key, value);
     return map;
@@ -19,7 +20,8 @@ RowMap RowMap::fromJson(const Json& object) {
 
 Json RowMap::toJson() const {
     Json out = Json::object();
-    forEach([&](const std::string& k, const Json& v) { out[k] = v; });
+    out.get_ref<Json::object_t&>().reserve(size());
+    forEach([&](const std::string& k, const Json& v) { appendMember(out, k, v); });
     return out;
 }
 
@@ -41,10 +43,10 @@ RowMap rowDifference(const RowMap& a, const RowMap& b) {
         if (!b.contains(uid))
             out.set(uid, nullptr);
     });
-    b.forEach([&](const std::string& uid, const Json& value) {
+    b.forEachRow([&](const std::string& uid, const RowMap::Row& value) {
         const Json* old = a.find(uid);
-        if (old ? *old != value : !value.is_null())
-            out.set(uid, value);
+        if (old ? *old != *value : !value->is_null())
+            out.setRow(uid, value);
     });
     return out;
 }
@@ -140,10 +142,12 @@ void readChangeRows(db::Connection& c, char kind, const QString& sql, const QVar
                               : column == "worker_id" ? QStringLiteral("person")
                                                       : QString::fromStdString(column)));
     const int uidAt = position(QStringLiteral("sync_id"));
+    out.reserve(out.size() + rows.size());
     for (const auto& row : rows) {
         Json record = Json::object();
+        record.get_ref<Json::object_t&>().reserve(columns.size());
         for (size_t i = 0; i < columns.size(); ++i)
-            record[columns[i]] = toJsonValue(row.at(at[i]));
+            appendMember(record, columns[i], toJsonValue(row.at(at[i])));
         out.set(row.at(uidAt).toString().toStdString(), std::move(record));
     }
 }
@@ -315,24 +319,24 @@ RowMap baseRowsOfSite(db::Connection& c, const QString& siteUid) {
 RowMap baseRows(db::Connection& c, const std::vector<std::string>& uids) {
     RowMap out;
     inGroups(uids, [&](const QVariantList& args) {
-        const RowMap part = decodeBaseRows(c.query(QStringLiteral("SELECT uid,payload FROM dx_base WHERE uid IN (") +
-                                                       placeholders(size_t(args.size())) + ')',
-                                                   args));
-        part.forEach([&](const std::string& k, const Json& v) { out.set(k, v); });
+        out.setAll(decodeBaseRows(c.query(QStringLiteral("SELECT uid,payload FROM dx_base WHERE uid IN (") +
+                                              placeholders(size_t(args.size())) + ')',
+                                          args)));
     });
     return out;
 }
 
 RowMap baseRowsFor(db::Connection& c, const RowMap& a, const RowMap& b) {
-    std::vector<std::string> keys;
-    std::unordered_set<std::string> known;
-    for (const RowMap* set : {&a, &b})
-        set->forEach([&](const std::string& k, const Json&) {
-            if (known.insert(k).second)
-                keys.push_back(k);
-        });
+    // The maps' own indexes tell which uids are known already; only the few
+    // uids referred to need a set of their own.
+    std::vector<std::string> keys = a.keys();
+    b.forEach([&](const std::string& k, const Json&) {
+        if (!a.contains(k))
+            keys.push_back(k);
+    });
     RowMap out = baseRows(c, keys);
     std::vector<std::string> referred;
+    std::unordered_set<std::string> referredSet;
     auto collect = [&](const std::string&, const Json& row) {
         if (row.is_null())
             return;
@@ -340,14 +344,17 @@ RowMap baseRowsFor(db::Connection& c, const RowMap& a, const RowMap& b) {
             throw syncDataError();
         for (const char* member : {"project_id", "worker_id"}) {
             auto it = row.find(member);
-            if (it != row.end() && it->is_string() && known.insert(it->get<std::string>()).second)
-                referred.push_back(it->get<std::string>());
+            if (it == row.end() || !it->is_string())
+                continue;
+            const std::string& uid = it->get_ref<const std::string&>();
+            if (!a.contains(uid) && !b.contains(uid) && referredSet.insert(uid).second)
+                referred.push_back(uid);
         }
     };
     out.forEach(collect);
     a.forEach(collect);
     b.forEach(collect);
-    baseRows(c, referred).forEach([&](const std::string& k, const Json& v) { out.set(k, v); });
+    out.setAll(baseRows(c, referred));
     return out;
 }
 
@@ -390,8 +397,8 @@ ExportResult exportChanges(db::Connection& c, const std::vector<QString>& sites,
             const RowMap difference = rowDifference(baseRows(c, taken), currentRows(c, taken, true));
             std::vector<std::string> unchanged;
             for (const auto& uid : taken) {
-                if (const Json* value = difference.find(uid)) {
-                    result.rows.set(uid, *value);
+                if (RowMap::Row value = difference.row(uid)) {
+                    result.rows.setRow(uid, std::move(value));
                     covered = true;
                 } else {
                     unchanged.push_back(uid);
@@ -448,18 +455,9 @@ void runBatch(db::Connection& c, const std::function<void(Batch&)>& fill) {
 
 std::string encodeJson(const Json& value) { return serialise(value); }
 
-std::vector<std::pair<std::string, std::string>> encodePayloads(const RowMap& rows) {
-    std::vector<std::pair<std::string, std::string>> out;
-    out.reserve(rows.size());
-    rows.forEach([&](const std::string& uid, const Json& row) {
-        if (!row.is_null())
-            out.emplace_back(uid, serialise(row));
-    });
-    return out;
-}
-
 RowMap decodePayloads(const std::vector<std::pair<std::string, std::string>>& texts) {
     RowMap out;
+    out.reserve(texts.size());
     for (const auto& [uid, text] : texts) {
         Json value = parseJson(QByteArrayView(text.data(), qsizetype(text.size())));
         if (!value.is_object())

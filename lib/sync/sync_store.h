@@ -140,8 +140,6 @@ void runBatch(db::Connection& c, const std::function<void(Batch&)>& fill);
 
 // JSON texts.
 std::string encodeJson(const Json& value);
-// uid -> JSON text of its row, for every non-null row.
-std::vector<std::pair<std::string, std::string>> encodePayloads(const RowMap& rows);
 // uid -> its text decoded; every text must be a JSON object.
 RowMap decodePayloads(const std::vector<std::pair<std::string, std::string>>& texts);
 

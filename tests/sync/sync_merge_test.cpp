@@ -183,6 +183,22 @@ TEST(SyncMerge, BrokenChangesAreTheSyncDataError) {
     }
 }
 
+TEST(SyncMerge, AChangeIsAppliedWithItsKindsMembersInTheirOrder) {
+    const std::string uid = dayUid(W, "2025-03-05");
+    const Json inOrder = mark(S, W, "2025-03-05", 1);
+    // The same members, last first.
+    const auto& members = inOrder.get_ref<const Json::object_t&>();
+    Json reversed = Json::object();
+    for (auto m = members.rbegin(); m != members.rend(); ++m)
+        reversed[m->first] = m->second;
+    ASSERT_NE(serialise(reversed), serialise(inOrder));
+    for (const Json& change : {inOrder, reversed}) {
+        const RowMap state = applyChanges(baseSite(), rows({{uid, change}}));
+        ASSERT_NE(state.find(uid), nullptr);
+        EXPECT_EQ(serialise(*state.find(uid)), serialise(inOrder));
+    }
+}
+
 TEST(SyncMerge, NoteLengthCountsCodePoints) {
     QString note;
     for (int i = 0; i < 200; ++i)
