@@ -88,18 +88,6 @@ void applySameRevisionReply(db::Connection& c, const SyncStatus& status, const J
         recordSuccess(c, nowMs);
 }
 
-// The uids of the maps, each once, in the order met.
-std::vector<std::string> uidsOf(std::initializer_list<const RowMap*> maps) {
-    std::vector<std::string> uids;
-    for (auto map = maps.begin(); map != maps.end(); ++map)
-        (*map)->forEach([&](const std::string& uid, const Json&) {
-            // Met already when an earlier map has it (the maps' own indexes, no set of copies).
-            if (std::none_of(maps.begin(), map, [&](const RowMap* earlier) { return earlier->contains(uid); }))
-                uids.push_back(uid);
-        });
-    return uids;
-}
-
 // The sites in which a site or worker of the base is deleted, by the reply
 // or already here.
 std::vector<std::string> sitesLosingRecords(const RowMap& agreed, const RowMap& received, const RowMap& base,

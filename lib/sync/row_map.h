@@ -9,6 +9,7 @@
 // forEachRow and setRow, copies no JSON.
 #include "sync/sync_json.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -94,6 +95,10 @@ private:
     std::vector<std::pair<std::string, Row>> entries_;
     std::unordered_map<std::string, size_t> index_;
 };
+
+// The uids of the maps, each once, in the order met (whether an earlier map
+// has a uid is asked of its own index: no set of copies).
+std::vector<std::string> uidsOf(std::initializer_list<const RowMap*> maps);
 
 // The change set that turns a into b: every uid of a that b lacks, with null,
 // then every uid of b whose value differs from a's, with b's value.

@@ -460,7 +460,7 @@ public:
 
     RowMap mergeRecords() {
         RowMap merged;
-        for (const auto& uid : uidsOfAllSides())
+        for (const auto& uid : uidsOf({&base_, &phone_, &computer_}))
             mergeRecord(uid, merged);
         return merged;
     }
@@ -471,20 +471,6 @@ private:
         if (rowOf(phone_, site_))
             return siteName(phone_, site_);
         return rowOf(computer_, site_) ? siteName(computer_, site_) : siteName(base_, site_);
-    }
-
-    std::vector<std::string> uidsOfAllSides() const {
-        std::vector<std::string> uids;
-        base_.forEach([&](const std::string& uid, const Json&) { uids.push_back(uid); });
-        phone_.forEach([&](const std::string& uid, const Json&) {
-            if (!base_.contains(uid))
-                uids.push_back(uid);
-        });
-        computer_.forEach([&](const std::string& uid, const Json&) {
-            if (!base_.contains(uid) && !phone_.contains(uid))
-                uids.push_back(uid);
-        });
-        return uids;
     }
 
     // A record's version on both sides and in the base; nullptr where absent.

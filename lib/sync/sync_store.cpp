@@ -4,6 +4,7 @@
 #include "db/sqlite.h"
 #include "db/sync_schema.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace dx::sync {
@@ -16,6 +17,16 @@ RowMap RowMap::fromJson(const Json& object) {
     for (const auto& [key, value] : object.items())
         map.set(key, value);
     return map;
+}
+
+std::vector<std::string> uidsOf(std::initializer_list<const RowMap*> maps) {
+    std::vector<std::string> uids;
+    for (auto map = maps.begin(); map != maps.end(); ++map)
+        (*map)->forEach([&](const std::string& uid, const Json&) {
+            if (std::none_of(maps.begin(), map, [&](const RowMap* earlier) { return earlier->contains(uid); }))
+                uids.push_back(uid);
+        });
+    return uids;
 }
 
 Json RowMap::toJson() const {
@@ -327,14 +338,8 @@ RowMap baseRows(db::Connection& c, const std::vector<std::string>& uids) {
 }
 
 RowMap baseRowsFor(db::Connection& c, const RowMap& a, const RowMap& b) {
-    // The maps' own indexes tell which uids are known already; only the few
-    // uids referred to need a set of their own.
-    std::vector<std::string> keys = a.keys();
-    b.forEach([&](const std::string& k, const Json&) {
-        if (!a.contains(k))
-            keys.push_back(k);
-    });
-    RowMap out = baseRows(c, keys);
+    // Only the few uids referred to need a set of their own.
+    RowMap out = baseRows(c, uidsOf({&a, &b}));
     std::vector<std::string> referred;
     std::unordered_set<std::string> referredSet;
     auto collect = [&](const std::string&, const Json& row) {
