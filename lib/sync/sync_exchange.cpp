@@ -139,16 +139,19 @@ void mergePage(Json& body, const Json& page) {
 }
 
 void storeReply(db::Connection& c, const Json& reply) {
-    // A reply that travels whole is kept whole, without a copy of it as its one page.
-    const std::vector<Json> pages = travelsWhole(reply) ? std::vector<Json>() : splitBody(reply);
+    // The texts of its pages; a reply that travels whole is its one page (no copy of it made for that).
+    std::vector<std::string> texts;
+    if (travelsWhole(reply)) {
+        texts.push_back(encodeJson(reply));
+    } else {
+        for (const Json& page : splitBody(reply))
+            texts.push_back(encodeJson(page));
+    }
     c.execute(QStringLiteral("DELETE FROM dx_receipt_chunks"));
     runBatch(c, [&](Batch& batch) {
-        if (pages.empty())
+        for (size_t i = 0; i < texts.size(); ++i)
             batch.add(QStringLiteral("INSERT INTO dx_receipt_chunks VALUES(?,?)"),
-                      {qint64(0), QString::fromStdString(encodeJson(reply))});
-        for (size_t i = 0; i < pages.size(); ++i)
-            batch.add(QStringLiteral("INSERT INTO dx_receipt_chunks VALUES(?,?)"),
-                      {qint64(i), QString::fromStdString(encodeJson(pages[i]))});
+                      {qint64(i), QString::fromStdString(texts[i])});
     });
 }
 
