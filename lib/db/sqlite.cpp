@@ -100,13 +100,6 @@ void Connection::bind(sqlite3_stmt* stmt, const QVariantList& args) {
             case QMetaType::ULongLong: rc = sqlite3_bind_int64(stmt, index, qint64(v.toULongLong())); break;
             case QMetaType::Double:
             case QMetaType::Float: rc = sqlite3_bind_double(stmt, index, v.toDouble()); break;
-            case QMetaType::QString: {
-                // The variant's own string, not a copy of it.
-                const QByteArray text = static_cast<const QString*>(v.constData())->toUtf8();
-                rc = sqlite3_bind_text64(stmt, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
-                                         SQLITE_UTF8);
-                break;
-            }
             case QMetaType::QByteArray: {
                 const QByteArray bytes = v.toByteArray();
                 rc =
