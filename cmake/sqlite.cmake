@@ -27,6 +27,13 @@ target_compile_definitions(dx_sqlite PRIVATE
   SQLITE_ENABLE_UPDATE_DELETE_LIMIT SQLITE_LIKE_DOESNT_MATCH_BLOBS SQLITE_ENABLE_FTS5
   SQLITE_MAX_VARIABLE_NUMBER=250000 SQLITE_ENABLE_PREUPDATE_HOOK SQLITE_ENABLE_SESSION
   SQLITE_ENABLE_MATH_FUNCTIONS)
+# What SQLite's configure finds on a glibc system: the amalgamation alone
+# assumes none of it, and would then write every page with lseek() and write()
+# (two system calls instead of one pwrite()) and let a busy wait sleep in whole
+# seconds. The Windows build does not read these.
+target_compile_definitions(dx_sqlite PRIVATE
+  HAVE_PREAD=1 HAVE_PWRITE=1 HAVE_USLEEP=1 HAVE_FDATASYNC=1 HAVE_LOCALTIME_R=1 HAVE_GMTIME_R=1
+  HAVE_POSIX_FALLOCATE=1 HAVE_STRCHRNUL=1 HAVE_MALLOC_H=1 HAVE_MALLOC_USABLE_SIZE=1 HAVE_ISNAN=1)
 # Third-party code: optimised in every build type, without our warnings and
 # without the sanitizers (SQLite is tested by its authors; the sanitizer stage
 # checks our code, as it did with the system's library).
