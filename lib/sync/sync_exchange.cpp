@@ -328,7 +328,7 @@ void applyPatch(db::Connection& c, const RowMap& patch) {
 
 void recordBase(db::Connection& c, qint64 revision, const RowMap& agreed, const std::vector<std::string>& settled,
                 bool awaiting, const RowMap& requeue) {
-    c.transaction([&] {
+    inOneTransaction(c, [&] {
         runBatch(c, [&](Batch& batch) {
             agreed.forEach([&](const std::string& uid, const Json& row) {
                 const QString qUid = QString::fromStdString(uid);

@@ -452,7 +452,7 @@ void runBatch(db::Connection& c, const std::function<void(Batch&)>& fill) {
     fill(batch);
     if (batch.empty())
         return;
-    c.transaction([&] {
+    inOneTransaction(c, [&] {
         for (const auto& [sql, args] : batch.statements_)
             c.execute(sql, args);
     });

@@ -8,6 +8,7 @@
 // store keeps no state between calls; the status is read fresh every time.
 // The JSON work of a step is done on that same worker thread, never on the
 // UI thread.
+#include "db/sqlite.h"
 #include "db/sync_schema.h"
 #include "sync/row_map.h"
 #include "sync/sync_json.h"
@@ -134,6 +135,20 @@ ExportResult exportChanges(db::Connection& c, const std::vector<QString>& sites,
 // Writing side.
 void dropQueued(db::Connection& c, const std::vector<std::string>& uids);
 void writeBuffer(db::Connection& c, const QString& name, const std::optional<Json>& value);
+// Runs f inside the transaction that is already open (a failure fails that
+// transaction), or else inside one of its own that is rolled back when f
+// throws. No savepoint of its own inside an open transaction: SQLite then keeps
+// every page that the savepoint's statements touch in a statement journal and
+// walks it again after each statement, which made each row of a sync step cost
+// more the more rows came before it in the step.
+template <class F>
+void inOneTransaction(db::Connection& c, F&& f) {
+    if (c.inTransaction())
+        f();
+    else
+        c.transaction(std::forward<F>(f));
+}
+
 // Runs the collected statements in order, inside the open transaction or
 // else inside one of its own that is rolled back when a statement fails.
 void runBatch(db::Connection& c, const std::function<void(Batch&)>& fill);
