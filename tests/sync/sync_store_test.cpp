@@ -231,6 +231,27 @@ TEST_F(SyncStoreTest, ABatchThatFailsLeavesNothingBehind) {
     EXPECT_FALSE(f.c->inTransaction());
 }
 
+// Inside an open transaction a batch is part of it: its rows commit with the
+// caller's, and its failure fails the caller's transaction as a whole.
+TEST_F(SyncStoreTest, ABatchInsideAnOpenTransactionBelongsToIt) {
+    f.c->transaction([&] {
+        f.c->execute("INSERT INTO dx_scope VALUES (?)", {"p0"});
+        sync::runBatch(*f.c, [](sync::Batch& b) { b.add("INSERT INTO dx_scope VALUES (?)", {"p1"}); });
+        EXPECT_TRUE(f.c->inTransaction());
+    });
+    EXPECT_EQ(f.count("SELECT count(*) FROM dx_scope"), 2);
+    EXPECT_THROW(f.c->transaction([&] {
+        f.c->execute("INSERT INTO dx_scope VALUES (?)", {"p2"});
+        sync::runBatch(*f.c, [](sync::Batch& b) {
+            b.add("INSERT INTO dx_scope VALUES (?)", {"p3"});
+            b.add("INSERT INTO dx_scope VALUES (?)", {"p0"});
+        });
+    }),
+                 db::SqlError);
+    EXPECT_EQ(f.count("SELECT count(*) FROM dx_scope"), 2);
+    EXPECT_FALSE(f.c->inTransaction());
+}
+
 TEST_F(SyncStoreTest, NoStatementCarriesMoreThanFiveHundredUids) {
     const qint64 a = f.site("A");
     const qint64 w = f.worker(a, "An");
