@@ -340,8 +340,8 @@ void Database::prepareConnection(Connection& c) {
             c.execute(QStringLiteral("PRAGMA user_version=3"));
         });
     }
-    // Files of every earlier program get the month index too.
-    ensureMonthIndex(c);
+    // Files of every earlier program get the lookup indexes too.
+    ensureLookupIndexes(c);
     // Creating the schema is not a change that any watcher has seen yet.
     c.takeCommittedTables();
 

@@ -92,21 +92,32 @@ void createSchemaItems(Connection& c, const SchemaItem* begin, const SchemaItem*
     }
 }
 
-void ensureMonthIndex(Connection& c) {
-    const auto present = [&] {
-        return !c.query(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'index' AND name = ?"),
-                        {QString::fromLatin1(kMonthIndexName)})
-                    .empty();
+const std::array<LookupIndex, 2>& lookupIndexes() {
+    static const std::array<LookupIndex, 2> indexes{{
+        {kMonthIndexName, "CREATE INDEX dx_month ON attendance_logs (project_id, worker_id, work_date, morning, "
+                          "afternoon, evening)"},
+        {kKeysByUidIndexName, "CREATE INDEX dx_keys_uid ON dx_keys (uid, kind, local_id)"},
+    }};
+    return indexes;
+}
+
+void ensureLookupIndexes(Connection& c) {
+    const auto missing = [&] {
+        std::vector<const LookupIndex*> out;
+        for (const LookupIndex& index : lookupIndexes())
+            if (c.query(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'index' AND name = ?"),
+                        {QString::fromLatin1(index.name)})
+                    .empty())
+                out.push_back(&index);
+        return out;
     };
-    // A file that has it needs no write lock; the check is made again inside
+    // A file that has them needs no write lock; the check is made again inside
     // the transaction, since another Database object may open the file too.
-    if (present())
+    if (missing().empty())
         return;
     c.transaction([&] {
-        if (!present())
-            c.execute(QStringLiteral("CREATE INDEX ") + QString::fromLatin1(kMonthIndexName) +
-                      QStringLiteral(" ON attendance_logs (project_id, worker_id, work_date, morning, afternoon, "
-                                     "evening)"));
+        for (const LookupIndex* index : missing())
+            c.execute(QString::fromLatin1(index->sql));
     });
 }
 

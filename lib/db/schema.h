@@ -30,12 +30,23 @@ const QStringList& coreTables();
 void createCoreSchema(Connection& c);
 void createSchemaItems(Connection& c, const SchemaItem* begin, const SchemaItem* end);
 
-// The index that answers the dashboard's month totals from the index alone
-// (every column the query reads, in the order it looks them up), made on a
-// file that lacks it. Not one of the core schema items: like the sync's own
-// indexes on core tables it is named dx_; copies hold the tables only, and an
-// older program reads a file that has it unchanged.
+// Indexes that let frequent reads be answered from an index alone, made on a
+// file that lacks them. Not core schema items: like the sync's own indexes on
+// core tables they are named dx_; copies hold the tables only, and an older
+// program reads a file that has them unchanged.
+// - dx_month: the dashboard's month totals (every column the query reads, in
+//   the order it looks them up);
+// - dx_keys_uid: a sync step's records by their uids. Without it SQLite reads
+//   the records of a list of uids by walking every key of their kind (the
+//   primary key starts with the kind), so that a step cost more the larger the
+//   file.
+struct LookupIndex {
+    const char* name;
+    const char* sql;
+};
 inline constexpr const char* kMonthIndexName = "dx_month";
-void ensureMonthIndex(Connection& c);
+inline constexpr const char* kKeysByUidIndexName = "dx_keys_uid";
+const std::array<LookupIndex, 2>& lookupIndexes();
+void ensureLookupIndexes(Connection& c);
 
 } // namespace dx::db

@@ -58,7 +58,7 @@ TEST(DatabaseOpen, PragmasAfterOpen) {
     EXPECT_EQ(count(database, "PRAGMA temp_store"), 2);  // MEMORY
 }
 
-TEST(DatabaseOpen, AFileWithoutTheMonthIndexGetsItAndKeepsItsRows) {
+TEST(DatabaseOpen, AFileWithoutTheLookupIndexesGetsThemAndKeepsItsRows) {
     test::TempDatabase file;
     {
         db::Database database(file.path());
@@ -67,11 +67,15 @@ TEST(DatabaseOpen, AFileWithoutTheMonthIndexGetsItAndKeepsItsRows) {
         await(database.execute("INSERT INTO attendance_logs (project_id, worker_id, work_date, morning) "
                                "VALUES (1, 1, '2024-05-15', 1)"));
         await(database.execute("DROP INDEX dx_month"));
+        await(database.execute("DROP INDEX dx_keys_uid"));
         database.close();
     }
     db::Database database(file.path());
-    EXPECT_EQ(count(database, "SELECT count(*) FROM sqlite_schema WHERE type='index' AND name='dx_month'"), 1);
+    EXPECT_EQ(count(database, "SELECT count(*) FROM sqlite_schema WHERE type='index' AND name IN "
+                              "('dx_month','dx_keys_uid')"),
+              2);
     EXPECT_EQ(count(database, "SELECT count(*) FROM attendance_logs"), 1);
+    EXPECT_EQ(count(database, "SELECT count(*) FROM dx_keys"), 3);
 }
 
 TEST(DatabaseOpen, Version1GetsASyncKeyForEveryRowAndKeepsItsRows) {

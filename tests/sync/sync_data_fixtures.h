@@ -18,6 +18,7 @@ public:
         c->execute("PRAGMA foreign_keys = ON");
         db::createCoreSchema(*c);
         db::createSyncSchema(*c);
+        db::ensureLookupIndexes(*c);
         c->execute("INSERT INTO dx_link(singleton,pair,include_new) VALUES(1,'pair-1',?)", {includeNew ? 1 : 0});
     }
     QString uid(char kind, qint64 id) const {

@@ -252,6 +252,31 @@ TEST_F(SyncStoreTest, ABatchInsideAnOpenTransactionBelongsToIt) {
     EXPECT_FALSE(f.c->inTransaction());
 }
 
+// The records of a list of uids are looked up by uid, each from the index
+// alone: not by walking every key of their kind, which grows with the file.
+TEST_F(SyncStoreTest, RecordsAreFoundByTheirUidsFromTheIndexAlone) {
+    const qint64 a = f.site("A");
+    const qint64 w = f.worker(a, "An");
+    f.markDays(a, w, 3);
+    std::vector<std::string> uids;
+    for (const auto& row : f.c->query("SELECT uid FROM dx_keys WHERE kind='d'"))
+        uids.push_back(row.at(0).toString().toStdString());
+    for (const bool queuedOnly : {false, true}) {
+        QString sql;
+        f.c->setAfterStatement([&](const QString& statement) { sql = statement; });
+        EXPECT_EQ(sync::currentRows(*f.c, uids, queuedOnly).size(), 3u);
+        f.c->setAfterStatement({});
+        QVariantList args;
+        for (const auto& uid : uids)
+            args << QString::fromStdString(uid);
+        QStringList plan;
+        for (const auto& row : f.c->query("EXPLAIN QUERY PLAN " + sql, args))
+            plan << row.value("detail").toString();
+        EXPECT_TRUE(plan.join('\n').contains("SEARCH ids USING COVERING INDEX dx_keys_uid (uid=?"))
+            << queuedOnly << ' ' << plan.join('\n').toStdString();
+    }
+}
+
 TEST_F(SyncStoreTest, NoStatementCarriesMoreThanFiveHundredUids) {
     const qint64 a = f.site("A");
     const qint64 w = f.worker(a, "An");
