@@ -35,6 +35,11 @@ std::unique_ptr<Connection> Connection::open(const QString& path, Mode mode) {
         throw SqlError(code, msg);
     }
     sqlite3_extended_result_codes(db, 1);
+    // Room for SQLite's small allocations inside the connection (1.2 MB
+    // instead of 48 KB): the cached statements keep most of the default, and
+    // every other record buffer and text of a statement then went to malloc.
+    // Only speed depends on it, so a refusal leaves the default.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_LOOKASIDE, nullptr, 1200, 1000);
     return std::unique_ptr<Connection>(new Connection(db));
 }
 
