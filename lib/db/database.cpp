@@ -262,8 +262,20 @@ void Database::workerLoop() {
         }
         job.task(connection_.get(), describeFailure(openFailure));
         publishChanges();
+        checkpointWhenIdle();
     }
     connection_.reset();
+}
+
+void Database::checkpointWhenIdle() {
+    if (!connection_ || connection_->inTransaction() || connection_->walFrames() < kCheckpointFrames)
+        return;
+    if (connection_->walFrames() < 4 * kCheckpointFrames) {
+        std::lock_guard lock(mutex_);
+        if (!queue_.empty())
+            return;
+    }
+    connection_->checkpoint();
 }
 
 void Database::publishChanges() {
@@ -348,7 +360,9 @@ void Database::prepareConnection(Connection& c) {
     c.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
     c.execute(QStringLiteral("PRAGMA busy_timeout = 5000"));
     try {
-        c.query(QStringLiteral("PRAGMA journal_mode = WAL"));
+        const Rows mode = c.query(QStringLiteral("PRAGMA journal_mode = WAL"));
+        if (!mode.empty() && mode.front().at(0).toString() == QLatin1String("wal"))
+            c.takeOverCheckpoints();
     } catch (const SqlError& e) {
         if (!toleratedJournalFailure(e.primaryCode()))
             throw;

@@ -132,6 +132,9 @@ public:
     ~Database() override;
 
     static constexpr int kSchemaVersion = 3;
+    // The log's size, in pages, from which it is copied back into the file
+    // (SQLite's own threshold; see checkpointWhenIdle).
+    static constexpr int kCheckpointFrames = 1000;
 
     // The file this object opens; empty until known for the default path.
     QString filePath() const;
@@ -193,6 +196,11 @@ private:
     void prepareConnection(Connection& c);
     // Posts the tables of committed writes to the UI thread. Worker thread only.
     void publishChanges();
+    // Copies a full write-ahead log back into the file while no job waits
+    // (SQLite's own checkpoint would run inside the commit that filled it,
+    // with its caller waiting); under steady load at the latest when the log
+    // has grown to four times the size. Worker thread only.
+    void checkpointWhenIdle();
 
     std::optional<QString> filePath_;
     mutable std::mutex mutex_;

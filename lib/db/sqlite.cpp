@@ -196,6 +196,20 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& args) {
     return rows.front().at(0);
 }
 
+void Connection::takeOverCheckpoints() { sqlite3_wal_hook(db_, &Connection::onWalCommit, this); }
+
+int Connection::onWalCommit(void* self, sqlite3*, const char*, int frames) {
+    static_cast<Connection*>(self)->walFrames_ = frames;
+    return SQLITE_OK;
+}
+
+void Connection::checkpoint() {
+    // A checkpoint that readers keep from copying everything is tried again
+    // once a later commit reports a full log, as SQLite's own would be.
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    walFrames_ = 0;
+}
+
 qint64 Connection::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
 
 bool Connection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }

@@ -100,6 +100,15 @@ public:
 
     sqlite3* handle() const { return db_; }
 
+    // Checkpoints of the write-ahead log are left to the owner: SQLite's own
+    // run inside the commit that fills the log, and its caller waits for the
+    // copy and the sync to disk. Afterwards walFrames() is the number of
+    // frames the log held after the last commit, and checkpoint() runs a
+    // passive checkpoint (one that waits for no reader or writer).
+    void takeOverCheckpoints();
+    int walFrames() const { return walFrames_; }
+    void checkpoint();
+
     // Called after every statement that execute or query ran successfully
     // (not the transaction's own statements). Tests use it to make a step
     // fail; whatever it throws is that statement's failure.
@@ -118,12 +127,14 @@ private:
     static void onUpdate(void* self, int op, const char* database, const char* table, long long rowid);
     static int onCommit(void* self);
     static void onRollback(void* self);
+    static int onWalCommit(void* self, sqlite3* db, const char* database, int frames);
 
     sqlite3* db_;
     // Prepared statements by their text: the program's statements are
     // repeated per row, so a hit costs a hash of the text, not a conversion.
     QHash<QString, sqlite3_stmt*> cache_;
     int savepointDepth_ = 0;
+    int walFrames_ = 0;
     QSet<QString> pendingTables_;
     QSet<QString> committedTables_;
     std::function<void(const QString&)> afterStatement_;

@@ -5,6 +5,7 @@
 #include "test_support.h"
 
 #include <QDir>
+#include <future>
 #include <QFile>
 #include <QStandardPaths>
 
@@ -250,6 +251,43 @@ TEST(DatabaseTransaction, TwoObjectsOnOneFileTakeTurns) {
     EXPECT_EQ(count(a, "SELECT count(*) FROM projects"), 40);
     EXPECT_EQ(count(b, "SELECT count(*) FROM workers"), 400);
     EXPECT_EQ(count(b, "SELECT count(*) FROM dx_keys"), 440);
+}
+
+// The write-ahead log is copied back into the file after the job that
+// filled it, once no other job waits: never inside the commit, so the caller
+// of a large write does not wait for the copy; under steady load at the
+// latest when the log has grown to four times its threshold.
+TEST(DatabaseCheckpoint, AFullLogIsCopiedBackWhenNoJobWaits) {
+    test::TempDatabase file;
+    db::Database database(file.path());
+    await(database.execute("CREATE TABLE blobs (b BLOB)"));
+    const auto fillLog = [&] { // about 1,250 pages of the log
+        return database.transaction(
+            [](db::Connection& c) { c.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
+                                            "INSERT INTO blobs SELECT randomblob(2000) FROM n");
+            });
+    };
+    const auto framesNow = [&] { return database.run([](db::Connection& c) { return c.walFrames(); }); };
+    const auto gated = [&](int writes) {
+        // The worker waits until every job is queued, so that a job always waits behind each write.
+        std::promise<void> open;
+        auto gate = database.run([ready = open.get_future().share()](db::Connection&) { ready.wait(); });
+        std::vector<QFuture<void>> filled;
+        for (int i = 0; i < writes; ++i)
+            filled.push_back(fillLog());
+        auto frames = framesNow();
+        open.set_value();
+        return await(frames);
+    };
+
+    // One large write with a job behind it: the log stays full until that job is done.
+    EXPECT_GE(gated(1), db::Database::kCheckpointFrames);
+    EXPECT_EQ(await(framesNow()), 0);
+    await(database.execute("INSERT INTO blobs VALUES (x'00')"));
+    EXPECT_LT(await(framesNow()), 10); // the log starts again from its beginning
+
+    // Six large writes in a row: copied back once the log passes four times the threshold.
+    EXPECT_LT(gated(6), 4 * db::Database::kCheckpointFrames);
 }
 
 TEST(DatabaseClose, QueuedStatementsFinishAndLaterOnesFail) {
