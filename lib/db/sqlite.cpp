@@ -240,7 +240,7 @@ void Connection::rollback(bool outer) {
         return;
     if (outer) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        pendingTables_.clear();
+        clearPendingTables();
     } else {
         --savepointDepth_;
         const QByteArray n = QByteArray::number(savepointDepth_);
@@ -259,17 +259,27 @@ void Connection::markChanged(const QString& table) {
 }
 
 void Connection::onUpdate(void* self, int, const char* database, const char* table, long long) {
-    if (qstrcmp(database, "main") == 0)
-        static_cast<Connection*>(self)->pendingTables_.insert(QString::fromUtf8(table));
+    auto* c = static_cast<Connection*>(self);
+    // Called for every row written: a run of rows of one table (as a batch
+    // writes them) is counted without a new text for each.
+    if (qstrcmp(database, "main") != 0 || c->lastPendingTable_ == table)
+        return;
+    c->lastPendingTable_ = table;
+    c->pendingTables_.insert(QString::fromUtf8(table));
+}
+
+void Connection::clearPendingTables() {
+    pendingTables_.clear();
+    lastPendingTable_.clear();
 }
 
 int Connection::onCommit(void* self) {
     auto* c = static_cast<Connection*>(self);
     c->committedTables_.unite(c->pendingTables_);
-    c->pendingTables_.clear();
+    c->clearPendingTables();
     return 0;
 }
 
-void Connection::onRollback(void* self) { static_cast<Connection*>(self)->pendingTables_.clear(); }
+void Connection::onRollback(void* self) { static_cast<Connection*>(self)->clearPendingTables(); }
 
 } // namespace dx::db

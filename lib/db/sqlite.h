@@ -127,6 +127,7 @@ private:
     static void onUpdate(void* self, int op, const char* database, const char* table, long long rowid);
     static int onCommit(void* self);
     static void onRollback(void* self);
+    void clearPendingTables();
     static int onWalCommit(void* self, sqlite3* db, const char* database, int frames);
 
     sqlite3* db_;
@@ -136,6 +137,8 @@ private:
     int savepointDepth_ = 0;
     int walFrames_ = 0;
     QSet<QString> pendingTables_;
+    // The table the update hook counted last (it is in pendingTables_).
+    QByteArray lastPendingTable_;
     QSet<QString> committedTables_;
     std::function<void(const QString&)> afterStatement_;
 };
