@@ -12,7 +12,8 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace dx::sync {
@@ -29,44 +30,55 @@ public:
 
     // The value of a uid, or nullptr when absent (a present null is a Json null).
     const Json* find(const std::string& uid) const {
-        auto it = index_.find(uid);
-        return it == index_.end() ? nullptr : entries_[it->second].second.get();
+        const Row* row = liveRow(uid);
+        return row ? row->get() : nullptr;
     }
     // The shared row of a uid, or an empty pointer when absent.
     Row row(const std::string& uid) const {
-        auto it = index_.find(uid);
-        return it == index_.end() ? Row() : entries_[it->second].second;
+        const Row* row = liveRow(uid);
+        return row ? *row : Row();
     }
-    bool contains(const std::string& uid) const { return index_.count(uid) != 0; }
+    bool contains(const std::string& uid) const { return liveRow(uid) != nullptr; }
     // Sets a uid's value; a new uid goes last, a known one keeps its place.
     void set(const std::string& uid, Json value) { setRow(uid, std::make_shared<const Json>(std::move(value))); }
     // The same with a row of another map (never an empty pointer), shared.
     void setRow(const std::string& uid, Row row) {
-        auto [it, fresh] = index_.try_emplace(uid, entries_.size());
-        if (!fresh) {
-            entries_[it->second].second = std::move(row);
-            return;
+        if (2 * (entries_.size() + 1) > slots_.size())
+            rebuildIndex(2 * (entries_.size() + 1));
+        const size_t slot = slotOf(uid);
+        if (slots_[slot] != 0) {
+            Row& known = entries_[slots_[slot] - 1].second;
+            if (known) {
+                known = std::move(row);
+                return;
+            }
+            // Erased before: set again, it goes last like a new uid.
         }
         entries_.emplace_back(uid, std::move(row));
+        slots_[slot] = uint32_t(entries_.size());
+        ++live_;
     }
     // Sets every uid of another map to its value there, in that map's order.
     void setAll(const RowMap& other) {
         other.forEachRow([&](const std::string& uid, const Row& row) { setRow(uid, row); });
     }
     void erase(const std::string& uid) {
-        auto it = index_.find(uid);
-        if (it == index_.end())
+        if (slots_.empty())
             return;
-        entries_[it->second].second.reset();
-        index_.erase(it);
+        const uint32_t at = slots_[slotOf(uid)];
+        if (at != 0 && entries_[at - 1].second) {
+            entries_[at - 1].second.reset();
+            --live_;
+        }
     }
     // Room for n uids in all, so that filling the map does not grow it step by step.
     void reserve(size_t n) {
         entries_.reserve(n);
-        index_.reserve(n);
+        if (2 * n > slots_.size())
+            rebuildIndex(2 * n);
     }
-    size_t size() const { return index_.size(); }
-    bool empty() const { return index_.empty(); }
+    size_t size() const { return live_; }
+    bool empty() const { return live_ == 0; }
 
     // Visits the live entries in order.
     template <class F>
@@ -91,9 +103,40 @@ public:
     bool operator==(const RowMap& other) const;
 
 private:
-    // Erased entries keep their place with an empty row.
+    // The slot of a uid: the one that holds its entry, or the free one where
+    // it would go. The index is never full (at most half of it is used).
+    size_t slotOf(std::string_view uid) const {
+        const size_t mask = slots_.size() - 1;
+        size_t slot = std::hash<std::string_view>{}(uid) & mask;
+        while (slots_[slot] != 0 && entries_[slots_[slot] - 1].first != uid)
+            slot = (slot + 1) & mask;
+        return slot;
+    }
+    const Row* liveRow(std::string_view uid) const {
+        if (slots_.empty())
+            return nullptr;
+        const uint32_t at = slots_[slotOf(uid)];
+        return at != 0 && entries_[at - 1].second ? &entries_[at - 1].second : nullptr;
+    }
+    // An index of at least n slots (a power of two) over the live entries.
+    void rebuildIndex(size_t n) {
+        size_t size = 16;
+        while (size < n)
+            size *= 2;
+        slots_.assign(size, 0);
+        for (size_t i = 0; i < entries_.size(); ++i)
+            if (entries_[i].second)
+                slots_[slotOf(entries_[i].first)] = uint32_t(i + 1);
+    }
+
+    // The entries in the order their uids were first set; an erased entry
+    // keeps its place with an empty row.
     std::vector<std::pair<std::string, Row>> entries_;
-    std::unordered_map<std::string, size_t> index_;
+    // Open addressing over entries_: each slot holds a position + 1, or 0
+    // when free. A uid is kept once (in its entry), and the index copies with
+    // the map as plain numbers.
+    std::vector<uint32_t> slots_;
+    size_t live_ = 0;
 };
 
 // The uids of the maps, each once, in the order met (whether an earlier map

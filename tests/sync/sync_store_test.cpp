@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 using namespace dx;
 using sync::Json;
 using sync::RowMap;
@@ -20,6 +23,76 @@ protected:
 std::vector<std::string> keysOf(const RowMap& m) { return m.keys(); }
 
 } // namespace
+
+// A row map against a plain model of itself, through a long seeded run of
+// sets, re-sets, erases and copies: the order of first setting (an erased
+// uid set again goes last), the values, the count, and that a copy is
+// independent of the map it was copied from.
+TEST(RowMapContract, BehavesAsAnOrderedMapThroughSetsErasesAndCopies) {
+    struct Model {
+        std::vector<std::pair<std::string, int>> entries; // in order; erased ones removed
+        void set(const std::string& uid, int v) {
+            for (auto& e : entries)
+                if (e.first == uid) {
+                    e.second = v;
+                    return;
+                }
+            entries.emplace_back(uid, v);
+        }
+        void erase(const std::string& uid) {
+            std::erase_if(entries, [&](const auto& e) { return e.first == uid; });
+        }
+    };
+    const auto same = [](const RowMap& map, const Model& model) {
+        std::vector<std::pair<std::string, int>> seen;
+        map.forEach([&](const std::string& uid, const Json& row) { seen.emplace_back(uid, row.get<int>()); });
+        if (seen != model.entries || map.size() != model.entries.size() || map.empty() != model.entries.empty())
+            return false;
+        for (const auto& [uid, v] : model.entries)
+            if (!map.contains(uid) || !map.find(uid) || map.find(uid)->get<int>() != v || !map.row(uid))
+                return false;
+        return true;
+    };
+    std::mt19937 random(7);
+    RowMap map;
+    Model model;
+    RowMap copy;
+    Model copyModel;
+    for (int step = 0; step < 20000; ++step) {
+        // Few enough distinct uids that they are set, erased and set again often.
+        const std::string uid = "d" + std::to_string(random() % 700) + "_2024-01-01";
+        switch (random() % 10) {
+        case 0:
+        case 1:
+        case 2: map.erase(uid); model.erase(uid); break;
+        case 3:
+            if (step % 97 == 0) {
+                copy = map;
+                copyModel = model;
+            }
+            [[fallthrough]];
+        default: map.set(uid, step); model.set(uid, step);
+        }
+        if (map.contains(uid) != std::any_of(model.entries.begin(), model.entries.end(),
+                                             [&](const auto& e) { return e.first == uid; })) {
+            ADD_FAILURE() << "contains differs at step " << step;
+            break;
+        }
+    }
+    EXPECT_TRUE(same(map, model));
+    EXPECT_TRUE(same(copy, copyModel));
+    EXPECT_FALSE(map.contains("d9999_2024-01-01"));
+    EXPECT_EQ(map.find("d9999_2024-01-01"), nullptr);
+    // Erasing everything leaves an empty map that fills again in the new order.
+    for (const auto& [uid, v] : std::vector(model.entries))
+        map.erase(uid), model.erase(uid);
+    EXPECT_TRUE(map.empty());
+    map.set("b", 1);
+    map.set("a", 2);
+    model.set("b", 1);
+    model.set("a", 2);
+    EXPECT_TRUE(same(map, model));
+}
 
 TEST(SyncKinds, AUidsFirstLetterNamesItsKind) {
     struct Case {
