@@ -260,17 +260,20 @@ void Connection::markChanged(const QString& table) {
 
 void Connection::onUpdate(void* self, int, const char* database, const char* table, long long) {
     auto* c = static_cast<Connection*>(self);
-    // Called for every row written: a run of rows of one table (as a batch
-    // writes them) is counted without a new text for each.
-    if (qstrcmp(database, "main") != 0 || c->lastPendingTable_ == table)
+    // Called for every row written (the triggers' rows too): a table already
+    // counted is found among the few names seen, without a new text.
+    if (qstrcmp(database, "main") != 0)
         return;
-    c->lastPendingTable_ = table;
+    for (const QByteArray& seen : c->pendingNames_)
+        if (seen == table)
+            return;
+    c->pendingNames_.emplace_back(table);
     c->pendingTables_.insert(QString::fromUtf8(table));
 }
 
 void Connection::clearPendingTables() {
     pendingTables_.clear();
-    lastPendingTable_.clear();
+    pendingNames_.clear();
 }
 
 int Connection::onCommit(void* self) {

@@ -137,8 +137,8 @@ private:
     int savepointDepth_ = 0;
     int walFrames_ = 0;
     QSet<QString> pendingTables_;
-    // The table the update hook counted last (it is in pendingTables_).
-    QByteArray lastPendingTable_;
+    // The names of the tables the update hook has put in pendingTables_.
+    std::vector<QByteArray> pendingNames_;
     QSet<QString> committedTables_;
     std::function<void(const QString&)> afterStatement_;
 };
