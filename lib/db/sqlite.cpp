@@ -94,6 +94,12 @@ void Connection::bind(sqlite3_stmt* stmt, const QVariantList& args) {
         int rc = SQLITE_OK;
         if (v.isNull()) {
             rc = sqlite3_bind_null(stmt, index);
+        } else if (v.metaType() == QMetaType::fromType<Utf8>()) {
+            // Not copied: the argument outlives the statement's run, and a
+            // cached statement's bindings are cleared before it runs again.
+            const QByteArray& text = static_cast<const Utf8*>(v.constData())->bytes;
+            rc = sqlite3_bind_text64(stmt, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_STATIC,
+                                     SQLITE_UTF8);
         } else {
             switch (v.typeId()) {
             case QMetaType::Bool:

@@ -19,6 +19,12 @@ struct sqlite3_stmt;
 
 namespace dx::db {
 
+// A text argument already in UTF-8, the file's encoding: bound as it is,
+// where a QString argument is converted on every bind.
+struct Utf8 {
+    QByteArray bytes;
+};
+
 // SQLite's own failure, with its extended result code.
 class SqlError : public std::runtime_error {
 public:
@@ -144,3 +150,5 @@ private:
 };
 
 } // namespace dx::db
+
+Q_DECLARE_METATYPE(dx::db::Utf8)

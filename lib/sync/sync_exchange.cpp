@@ -211,7 +211,7 @@ LocalIds localIdsOf(db::Connection& c, const std::vector<std::string>& touched) 
         QVariantList args;
         QString marks;
         for (size_t i = start; i < end; ++i) {
-            args << QString::fromStdString(touched[i]);
+            args << textArgument(touched[i]);
             marks += i == start ? QStringLiteral("?") : QStringLiteral(",?");
         }
         for (const auto& row :
@@ -258,7 +258,7 @@ void addWrites(Batch& batch, const db::Kind& kind, const RowMap& patch, LocalIds
             if (it == row.end())
                 throw syncDataError();
             if (column == "project_id" || column == "worker_id") {
-                auto id = it->is_string() ? ids.find(it->get<std::string>()) : ids.end();
+                auto id = it->is_string() ? ids.find(it->get_ref<const std::string&>()) : ids.end();
                 if (id == ids.end())
                     throw syncDataError();
                 values << id->second;
@@ -270,7 +270,7 @@ void addWrites(Batch& batch, const db::Kind& kind, const RowMap& patch, LocalIds
             batch.add(update, values << id->second);
             return;
         }
-        const QString qUid = QString::fromStdString(uid);
+        const QVariant qUid = textArgument(uid);
         const qint64 id = ++sequences[table];
         ids[uid] = id;
         QVariantList args{id};
@@ -331,14 +331,14 @@ void recordBase(db::Connection& c, qint64 revision, const RowMap& agreed, const 
     inOneTransaction(c, [&] {
         runBatch(c, [&](Batch& batch) {
             agreed.forEach([&](const std::string& uid, const Json& row) {
-                const QString qUid = QString::fromStdString(uid);
+                const QVariant qUid = textArgument(uid);
                 if (row.is_null()) {
                     batch.add(QStringLiteral("DELETE FROM dx_base WHERE uid=?"), {qUid});
                     return;
                 }
                 batch.add(QStringLiteral("INSERT OR REPLACE INTO dx_base(uid,kind,site_uid,payload) VALUES(?,?,?,?)"),
-                          {qUid, qUid.left(1), QString::fromStdString(siteOfRow(uid, row).value_or(uid)),
-                           QString::fromStdString(serialise(row))});
+                          {qUid, textArgument(uid.substr(0, 1)), textArgument(siteOfRow(uid, row).value_or(uid)),
+                           textArgument(serialise(row))});
             });
         });
         std::vector<std::string> drop;

@@ -119,7 +119,7 @@ void inGroups(const std::vector<std::string>& uids, F&& f) {
         QVariantList args;
         args.reserve(int(end - start));
         for (size_t i = start; i < end; ++i)
-            args << QString::fromStdString(uids[i]);
+            args << textArgument(uids[i]);
         f(args);
     }
 }
@@ -236,7 +236,7 @@ QVariant toArgument(const Json& value) {
     if (value.is_number_float())
         return QVariant(value.get<double>());
     if (value.is_string())
-        return QVariant(toQString(value));
+        return textArgument(value.get_ref<const std::string&>());
     throw syncDataError();
 }
 

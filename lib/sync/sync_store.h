@@ -118,6 +118,10 @@ std::optional<std::string> siteOfRow(const std::string& uid, const Json& row);
 // Column value as stored -> JSON, and JSON -> a bound argument.
 Json toJsonValue(const QVariant& value);
 QVariant toArgument(const Json& value);
+// A text argument from UTF-8 (uids, JSON texts), bound without conversion.
+inline QVariant textArgument(const std::string& text) {
+    return QVariant::fromValue(db::Utf8{QByteArray::fromStdString(text)});
+}
 
 // Reading side.
 SyncStatus readStatus(db::Connection& c);

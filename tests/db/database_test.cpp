@@ -257,6 +257,25 @@ TEST(DatabaseTransaction, TwoObjectsOnOneFileTakeTurns) {
 // filled it, once no other job waits: never inside the commit, so the caller
 // of a large write does not wait for the copy; under steady load at the
 // latest when the log has grown to four times its threshold.
+// A UTF-8 argument is stored as the same text as the QString it spells, also
+// when the cached statement runs again with another argument.
+TEST(ConnectionArguments, AUtf8TextIsStoredAsTheSameTextAsAQString) {
+    test::TempDatabase file;
+    auto c = db::Connection::open(file.path());
+    c->execute("CREATE TABLE t (a, b)");
+    const QStringList texts{QStringLiteral("Nguyễn Văn Ấn · tổ 2"), QString(), QStringLiteral("d0123_2024-05-15")};
+    for (const QString& text : texts)
+        c->execute("INSERT INTO t VALUES (?, ?)", {text, QVariant::fromValue(db::Utf8{text.toUtf8()})});
+    const auto rows = c->query("SELECT typeof(a), typeof(b), a = b, b FROM t ORDER BY rowid");
+    ASSERT_EQ(rows.size(), size_t(texts.size()));
+    for (int i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(rows[size_t(i)].at(0).toString(), "text");
+        EXPECT_EQ(rows[size_t(i)].at(1).toString(), "text");
+        EXPECT_EQ(rows[size_t(i)].at(2).toLongLong(), 1);
+        EXPECT_EQ(rows[size_t(i)].at(3).toString(), texts[i].isNull() ? QString("") : texts[i]);
+    }
+}
+
 TEST(DatabaseCheckpoint, AFullLogIsCopiedBackWhenNoJobWaits) {
     test::TempDatabase file;
     db::Database database(file.path());
