@@ -92,23 +92,25 @@ void createSchemaItems(Connection& c, const SchemaItem* begin, const SchemaItem*
     }
 }
 
-const std::array<LookupIndex, 2>& lookupIndexes() {
-    static const std::array<LookupIndex, 2> indexes{{
-        {kMonthIndexName, "CREATE INDEX dx_month ON attendance_logs (project_id, worker_id, work_date, morning, "
-                          "afternoon, evening)"},
-        {kKeysByUidIndexName, "CREATE INDEX dx_keys_uid ON dx_keys (uid, kind, local_id)"},
-    }};
-    return indexes;
-}
+namespace {
+
+// The lookup indexes by name, each with what follows "ON" in its definition.
+const std::array<std::pair<const char*, const char*>, 2> kLookupIndexes{{
+    {"dx_month", "attendance_logs (project_id, worker_id, work_date, morning, afternoon, evening)"},
+    {"dx_keys_uid", "dx_keys (uid, kind, local_id)"},
+}};
+
+} // namespace
 
 void ensureLookupIndexes(Connection& c) {
     const auto missing = [&] {
-        std::vector<const LookupIndex*> out;
-        for (const LookupIndex& index : lookupIndexes())
-            if (c.query(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'index' AND name = ?"),
-                        {QString::fromLatin1(index.name)})
-                    .empty())
-                out.push_back(&index);
+        QSet<QString> present;
+        for (const auto& row : c.query(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'index'")))
+            present.insert(row.at(0).toString());
+        std::vector<std::pair<const char*, const char*>> out;
+        for (const auto& index : kLookupIndexes)
+            if (!present.contains(QString::fromLatin1(index.first)))
+                out.push_back(index);
         return out;
     };
     // A file that has them needs no write lock; the check is made again inside
@@ -116,8 +118,9 @@ void ensureLookupIndexes(Connection& c) {
     if (missing().empty())
         return;
     c.transaction([&] {
-        for (const LookupIndex* index : missing())
-            c.execute(QString::fromLatin1(index->sql));
+        for (const auto& [name, on] : missing())
+            c.execute(QStringLiteral("CREATE INDEX ") + QString::fromLatin1(name) + QStringLiteral(" ON ") +
+                      QString::fromLatin1(on));
     });
 }
 

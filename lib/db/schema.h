@@ -40,13 +40,6 @@ void createSchemaItems(Connection& c, const SchemaItem* begin, const SchemaItem*
 //   the records of a list of uids by walking every key of their kind (the
 //   primary key starts with the kind), so that a step cost more the larger the
 //   file.
-struct LookupIndex {
-    const char* name;
-    const char* sql;
-};
-inline constexpr const char* kMonthIndexName = "dx_month";
-inline constexpr const char* kKeysByUidIndexName = "dx_keys_uid";
-const std::array<LookupIndex, 2>& lookupIndexes();
 void ensureLookupIndexes(Connection& c);
 
 } // namespace dx::db
