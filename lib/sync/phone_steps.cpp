@@ -3,7 +3,6 @@
 #include "db/sync_schema.h"
 #include "sync/sync_merge.h"
 
-#include <algorithm>
 #include <unordered_set>
 
 namespace dx::sync {

@@ -9,10 +9,10 @@
 // forEachRow and setRow, copies no JSON.
 #include "sync/sync_json.h"
 
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
-#include <cstdint>
 #include <string_view>
 #include <vector>
 

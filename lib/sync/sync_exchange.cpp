@@ -151,7 +151,7 @@ void storeReply(db::Connection& c, const Json& reply) {
     runBatch(c, [&](Batch& batch) {
         for (size_t i = 0; i < texts.size(); ++i)
             batch.add(QStringLiteral("INSERT INTO dx_receipt_chunks VALUES(?,?)"),
-                      {qint64(i), QString::fromStdString(texts[i])});
+                      {qint64(i), textArgument(texts[i])});
     });
 }
 
