@@ -22,6 +22,14 @@ protected:
 
 std::vector<std::string> keysOf(const RowMap& m) { return m.keys(); }
 
+// The uids of the file's marks.
+std::vector<std::string> dayUids(const test::PairedFile& f) {
+    std::vector<std::string> uids;
+    for (const auto& row : f.c->query("SELECT uid FROM dx_keys WHERE kind='d'"))
+        uids.push_back(row.at(0).toString().toStdString());
+    return uids;
+}
+
 } // namespace
 
 // A row map against a plain model of itself, through a long seeded run of
@@ -331,9 +339,7 @@ TEST_F(SyncStoreTest, RecordsAreFoundByTheirUidsFromTheIndexAlone) {
     const qint64 a = f.site("A");
     const qint64 w = f.worker(a, "An");
     f.markDays(a, w, 3);
-    std::vector<std::string> uids;
-    for (const auto& row : f.c->query("SELECT uid FROM dx_keys WHERE kind='d'"))
-        uids.push_back(row.at(0).toString().toStdString());
+    const std::vector<std::string> uids = dayUids(f);
     for (const bool queuedOnly : {false, true}) {
         QString sql;
         f.c->setAfterStatement([&](const QString& statement) { sql = statement; });
@@ -354,9 +360,7 @@ TEST_F(SyncStoreTest, NoStatementCarriesMoreThanFiveHundredUids) {
     const qint64 a = f.site("A");
     const qint64 w = f.worker(a, "An");
     f.markDays(a, w, 1200);
-    std::vector<std::string> uids;
-    for (const auto& row : f.c->query("SELECT uid FROM dx_keys WHERE kind='d'"))
-        uids.push_back(row.at(0).toString().toStdString());
+    const std::vector<std::string> uids = dayUids(f);
     int statements = 0, widest = 0;
     f.c->setAfterStatement([&](const QString& sql) {
         ++statements;
